@@ -1,0 +1,100 @@
+// The compressed stream shared by the archive builder and the extractor: an adaptive
+// Huffman code over LZ77 matches, driven as resumable engines that own no files.
+//
+// Both engines work inside one memory block that the caller obtains after asking how much
+// the engine wants (sizes in 16-byte units; blocks are passed in bytes). Nothing is
+// allocated while a stream runs. The engines keep their run state in this library (one
+// encoder and one decoder at a time), so a caller starts a fresh engine per stream with
+// encoder_init or decoder_init.
+//
+// Only C library headers are used here: the decoder side is also built into a small static
+// program without the C++ library's runtime.
+#ifndef CODEC_CODEC_H
+#define CODEC_CODEC_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+// Results of encoder_step and decoder_step.
+enum {
+    STEP_OUTPUT_READY = -1, // area holds bytes to write out before the next call
+    STEP_DONE = 0,          // the stream is complete; nothing more will come
+    STEP_NEED_INPUT = 1,    // fill area (up to area.size bytes) and pass the count
+};
+
+// Bytes per memory unit of the size plans.
+enum { CODEC_UNIT = 16 };
+
+// Stream constants written by the encoder.
+enum {
+    STREAM_HEADER_SIZE = 10,  // tag, magic, H, L, T, start-of-data byte
+    STREAM_CHECK_SIZE = 9,    // bytes given to decoder_check_header / decoder_init
+    CODEC_MAX_LENGTH = 1024,  // L: longest match the encoder writes
+    CODEC_THRESHOLD = 8192,   // T: rescale threshold the encoder writes
+    CODEC_MAX_WINDOW = 32768, // largest H
+};
+
+// A part of an engine's memory block handed to the caller: where to put input (size =
+// room) or where output lies (size = byte count).
+struct step_area {
+    uint8_t* data;
+    uint32_t size;
+};
+
+// Memory wanted by an engine, in units of CODEC_UNIT bytes.
+struct engine_sizes {
+    uint32_t minimum;
+    uint32_t preferred;
+    uint32_t maximum;
+};
+
+// Window size H for a dictionary-size selector s (0 ... 255): f(0) = 32,768, f(255) = 512,
+// stepwise linear between the powers of two.
+uint32_t window_size(unsigned selector);
+
+// Check value: CRC-16/KERMIT (reflected 0x8408, initial 0, no final inversion). A running
+// value starts at 0 for every file; a length of 0 returns crc unchanged.
+uint16_t crc16_update(const uint8_t* bytes, size_t length, uint16_t crc);
+
+// Progress of the engine that runs (the encoder counts coded positions, the decoder
+// decoded bytes). Set the expected byte count before or after the engine's init.
+void progress_set_total(uint32_t total);
+// 0 ... 100, rounded half up; 100 when the expected count is 0.
+unsigned progress_percent();
+
+// ---- encoder --------------------------------------------------------------------------
+
+// Memory sizes for selector s (0 ... 255); false for a selector out of range.
+bool engine_plan(unsigned selector, engine_sizes* sizes);
+
+// Starts a stream for selector s inside block (block_size bytes, any alignment). The window
+// shrinks when the block is small; false when not even a 512-byte window fits. On success
+// *input is the area for the first input; the stream header is already in the output.
+bool encoder_init(unsigned selector, void* block, size_t block_size, step_area* input);
+
+// Runs the encoder. n is the number of bytes just placed into the last input area (the one
+// of encoder_init or of the last STEP_NEED_INPUT); n = 0 there means the input has ended.
+// After STEP_OUTPUT_READY, n is ignored (pass 0). Returns a STEP_* value and its *area.
+int encoder_step(uint32_t n, step_area* area);
+
+// Window size H of the running encoder (32,768 unless the block forced a smaller one).
+uint32_t encoder_window();
+
+// ---- decoder --------------------------------------------------------------------------
+
+// Checks the first 9 stream bytes (tag, magic, H, L, T) and gives the memory sizes;
+// false for a header that no decoder block can take.
+bool decoder_check_header(const uint8_t* header, engine_sizes* sizes);
+
+// Starts decoding the stream whose first 9 bytes are header inside block (block_size
+// bytes). On success *input is the area for the stream's bytes from offset 9 on. False for
+// a bad header or a block below the minimum.
+bool decoder_init(const uint8_t* header, void* block, size_t block_size, step_area* input);
+
+// Runs the decoder. n is the number of bytes just placed into the last input area; 0 means
+// the input has ended. After STEP_OUTPUT_READY, n is ignored (pass 0). The decoder stops
+// at the end symbol, so bytes after the stream may be fed; it never reads them. A damaged
+// stream ends quietly (the file's check value tells).
+int decoder_step(uint32_t n, step_area* area);
+
+#endif

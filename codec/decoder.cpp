@@ -1,0 +1,238 @@
+// The decoding engine: reads tokens bit by bit through the adaptive model into a window
+// buffer, handing out its first part whenever less than a maximum match is free.
+#include "codec/codec.h"
+
+#include <string.h>
+
+#include "codec/layout.h"
+#include "codec/model.h"
+#include "codec/progress.h"
+
+namespace {
+
+enum decoder_phase { PHASE_FRESH, PHASE_RUNNING, PHASE_FLUSHED, PHASE_ENDED };
+
+struct decoder_state {
+    model tree;
+    uint8_t* window;
+    uint32_t window_size;
+    uint32_t window_fill;
+    uint8_t* input;
+    uint32_t input_size;
+    uint32_t input_fill;
+    uint32_t read_pos;   // byte of the next bit
+    unsigned bit_offset; // 0 ... 7 within that byte
+    uint32_t last_delivery;
+    uint32_t history;    // H
+    uint32_t max_length; // L
+    unsigned width;      // W
+    uint32_t total;
+    bool exhausted; // a bit was wanted beyond the buffered input
+    int phase;
+};
+
+decoder_state dec;
+
+struct stream_header {
+    uint32_t history, max_length, threshold;
+};
+
+bool read_header(const uint8_t* h, unsigned min_length, stream_header* out) {
+    unsigned magic = h[1] | h[2] << 8;
+    out->history = h[3] | h[4] << 8;
+    out->max_length = h[5] | h[6] << 8;
+    out->threshold = h[7] | h[8] << 8;
+    if (magic != 0xFEFF) return false;
+    if (out->history < 512 || out->history > 32768) return false;
+    if (out->max_length < min_length || out->max_length > 16384) return false;
+    return out->threshold >= 512 && out->threshold <= 32768;
+}
+
+// Bits least significant first within each byte; 0 bits beyond the buffered input, with
+// the exhausted flag set.
+struct bit_reader {
+    decoder_state* s;
+    unsigned operator()() {
+        if (s->read_pos >= s->input_fill) {
+            s->exhausted = true;
+            return 0;
+        }
+        unsigned bit = (s->input[s->read_pos] >> s->bit_offset) & 1;
+        if (++s->bit_offset == 8) {
+            s->bit_offset = 0;
+            s->read_pos++;
+        }
+        return bit;
+    }
+    // count bits, most significant first.
+    uint32_t take(unsigned count) {
+        uint32_t v = 0;
+        while (count--)
+            v = (v << 1) | (*this)();
+        return v;
+    }
+};
+
+int finish(step_area* area) {
+    dec.phase = PHASE_ENDED;
+    area->data = dec.window;
+    area->size = dec.window_fill;
+    return STEP_OUTPUT_READY;
+}
+
+// Reads byte 9 and the bytes it says to skip; false when the stream yields nothing.
+bool start_stream() {
+    if (dec.input_fill == 0) return false;
+    unsigned skip = dec.input[0];
+    if (skip == 0xFF) {
+        dec.read_pos = 1;
+        return true;
+    }
+    if (dec.input_fill < skip + 1u || dec.input[skip] != 0xFF) return false;
+    dec.read_pos = skip + 1;
+    return true;
+}
+
+// Decodes one token into the window; false when the stream has ended or is damaged.
+bool decode_token(bit_reader& bits, bool* end) {
+    uint32_t h = dec.total < dec.history - 1 ? dec.total : dec.history - 1;
+    model_grow(&dec.tree, h);
+    unsigned symbol = model_decode(&dec.tree, bits);
+    if (dec.exhausted) return false;
+    model_update(&dec.tree, symbol);
+    if (symbol < MODEL_END) {
+        dec.window[dec.window_fill++] = uint8_t(symbol);
+        dec.total++;
+        progress_add(1);
+        return true;
+    }
+    if (symbol == MODEL_END) {
+        *end = true;
+        return false;
+    }
+    unsigned c = (symbol - MODEL_FIRST_MATCH) / dec.width;
+    unsigned k = (symbol - MODEL_FIRST_MATCH) % dec.width;
+    uint32_t distance = (uint32_t(1) << c) | bits.take(c);
+    uint32_t length = (uint32_t(1) << k) + bits.take(k) + 1;
+    if (dec.exhausted || distance > dec.window_fill || length > dec.max_length) return false;
+    uint8_t* to = dec.window + dec.window_fill;
+    const uint8_t* from = to - distance;
+    for (uint32_t i = 0; i < length; i++)
+        to[i] = from[i];
+    dec.window_fill += length;
+    dec.total += length;
+    progress_add(length);
+    return true;
+}
+
+} // namespace
+
+bool decoder_check_header(const uint8_t* header, engine_sizes* sizes) {
+    stream_header h;
+    if (!read_header(header, 16, &h)) return false;
+    uint32_t m = (h.history + h.max_length + 15) / 16;
+    sizes->minimum = m + 32 + 32 + 448;
+    sizes->preferred = m + 512 + 512 + 448;
+    sizes->maximum = 4095 + 4095 + 448;
+    return true;
+}
+
+bool decoder_init(const uint8_t* header, void* block, size_t block_size, step_area* input) {
+    stream_header h;
+    if (!read_header(header, 256, &h)) return false;
+    if ((uintptr_t(block) & 1) != 0) return false;
+    uint32_t window_min = round16(MIN_BUFFER + h.history + h.max_length);
+    if (block_size > 0x7FFFFFFF) block_size = 0x7FFFFFFF;
+    uint32_t size = uint32_t(block_size);
+    if (size < MODEL_AREA_BYTES + window_min + MIN_BUFFER) return false;
+
+    // Spare memory: the window towards 8,192 + H + L, the input towards 8,192, then both
+    // towards 65,520 bytes.
+    uint32_t spare = size - MODEL_AREA_BYTES - window_min - MIN_BUFFER;
+    uint32_t window = window_min, in = MIN_BUFFER;
+    auto grow = [&spare](uint32_t& part, uint32_t target) {
+        if (part >= target) return;
+        uint32_t more = (target - part) & ~uint32_t(15);
+        if (more > (spare & ~uint32_t(15))) more = spare & ~uint32_t(15);
+        part += more;
+        spare -= more;
+    };
+    grow(window, round16(PREFERRED_BUFFER + h.history + h.max_length));
+    grow(in, PREFERRED_BUFFER);
+    grow(window, MAX_BUFFER);
+    grow(in, MAX_BUFFER);
+
+    uint8_t* base = static_cast<uint8_t*>(block);
+    memset(&dec, 0, sizeof dec);
+    dec.window = base + MODEL_AREA_BYTES;
+    dec.window_size = window;
+    dec.input = dec.window + window;
+    dec.input_size = in;
+    dec.history = h.history;
+    dec.max_length = h.max_length;
+    dec.width = model_width(h.max_length);
+    dec.phase = PHASE_FRESH;
+    model_init(&dec.tree, reinterpret_cast<model_area*>(base), h.threshold, dec.width);
+    progress_reset();
+    input->data = dec.input;
+    input->size = dec.input_size;
+    return true;
+}
+
+int decoder_step(uint32_t n, step_area* area) {
+    switch (dec.phase) {
+    case PHASE_ENDED: return STEP_DONE;
+    case PHASE_FRESH: {
+        uint32_t room = dec.input_size - dec.input_fill;
+        dec.input_fill += n < room ? n : room;
+        dec.last_delivery = n;
+        // Wait for byte 9 and the bytes it skips while more input may come.
+        uint32_t want = dec.input_fill ? (dec.input[0] == 0xFF ? 1u : dec.input[0] + 1u) : 1u;
+        if (n != 0 && dec.input_fill < want) {
+            area->data = dec.input + dec.input_fill;
+            area->size = dec.input_size - dec.input_fill;
+            return STEP_NEED_INPUT;
+        }
+        if (!start_stream()) {
+            dec.phase = PHASE_ENDED;
+            return STEP_DONE;
+        }
+        dec.phase = PHASE_RUNNING;
+        break;
+    }
+    case PHASE_FLUSHED: {
+        uint32_t chunk = dec.window_size - dec.max_length - dec.history;
+        memmove(dec.window, dec.window + chunk, dec.window_fill - chunk);
+        dec.window_fill -= chunk;
+        dec.phase = PHASE_RUNNING;
+        break;
+    }
+    default: {
+        uint32_t room = dec.input_size - dec.input_fill;
+        dec.input_fill += n < room ? n : room;
+        dec.last_delivery = n;
+        break;
+    }
+    }
+
+    bit_reader bits{&dec};
+    for (;;) {
+        uint32_t unread = dec.input_fill - dec.read_pos;
+        if (dec.last_delivery != 0 && unread < LOOKAHEAD_BYTES) {
+            memmove(dec.input, dec.input + dec.read_pos, unread);
+            dec.input_fill = unread;
+            dec.read_pos = 0;
+            area->data = dec.input + unread;
+            area->size = dec.input_size - unread;
+            return STEP_NEED_INPUT;
+        }
+        bool end = false;
+        if (!decode_token(bits, &end)) return finish(area);
+        if (dec.window_size - dec.window_fill <= dec.max_length) {
+            dec.phase = PHASE_FLUSHED;
+            area->data = dec.window;
+            area->size = dec.window_size - dec.max_length - dec.history;
+            return STEP_OUTPUT_READY;
+        }
+    }
+}

@@ -1,0 +1,24 @@
+// Sizes shared by the engines' memory plans.
+#ifndef CODEC_LAYOUT_H
+#define CODEC_LAYOUT_H
+
+#include <stdint.h>
+
+#include "codec/codec.h"
+
+enum {
+    MODEL_AREA_BYTES = 7168,
+    MIN_BUFFER = 512, // smallest input/output buffer and smallest window slack
+    PREFERRED_BUFFER = 8192,
+    MAX_BUFFER = 65520,
+    LOOKAHEAD_BYTES = 69, // the decoder keeps this many unread bytes while input may follow
+};
+
+inline uint32_t round16(uint32_t bytes) {
+    return (bytes + 15) & ~uint32_t(15);
+}
+inline uint32_t units(uint32_t bytes) {
+    return (bytes + 15) / 16;
+}
+
+#endif

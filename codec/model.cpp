@@ -1,0 +1,236 @@
+// The adaptive Huffman model: a slot list in non-increasing weight order with sibling
+// pairs, a zero boundary for symbols not yet seen, first-use steps, climbs with leader
+// exchange, and a rescale when the root count passes the threshold.
+#include "codec/model.h"
+
+#include <string.h>
+
+namespace {
+
+inline bool is_leaf(const model_area* a, unsigned slot) {
+    return a->content[slot] & MODEL_LEAF;
+}
+
+// Makes the parent entries of moved children and the map entries of moved symbols follow
+// the content now held by slot.
+inline void repoint(model_area* a, unsigned slot) {
+    unsigned c = a->content[slot];
+    if (c & MODEL_LEAF) {
+        a->map[c & 0x7FFF] = slot;
+    } else {
+        a->parent[c] = slot;
+        a->parent[c + 1] = slot;
+    }
+}
+
+// Exchanges weight and content of two slots (their parent entries stay with the positions).
+void exchange(model_area* a, unsigned x, unsigned y) {
+    uint16_t w = a->weight[x];
+    a->weight[x] = a->weight[y];
+    a->weight[y] = w;
+    uint16_t c = a->content[x];
+    a->content[x] = a->content[y];
+    a->content[y] = c;
+    repoint(a, x);
+    repoint(a, y);
+}
+
+// The lowest slot m >= 1 such that slots m ... last all have the weight of slot last.
+inline unsigned leader(const model_area* a, unsigned last) {
+    uint16_t c = a->weight[last];
+    unsigned m = last;
+    while (m > 1 && a->weight[m - 1] == c)
+        m--;
+    return m;
+}
+
+// Splits a leaf near the end of the list to make room for symbol x.
+void add_symbol(model* m, unsigned x) {
+    model_area* a = m->a;
+    unsigned j = m->used - 1;
+    while (a->weight[j] == 0 && j > 1 && is_leaf(a, j - 1))
+        j--;
+    unsigned s = m->used;
+    a->content[s] = a->content[j];
+    a->weight[s] = a->weight[j];
+    a->parent[s] = j;
+    a->content[s + 1] = MODEL_LEAF | x;
+    a->weight[s + 1] = 0;
+    a->parent[s + 1] = j;
+    a->content[j] = s;
+    repoint(a, s);
+    a->map[x] = s + 1;
+    m->leaves++;
+    m->used += 2;
+}
+
+void rescale(model* m) {
+    model_area* a = m->a;
+    for (unsigned j = 0; j < m->used; j++)
+        a->weight[j] = (a->weight[j] + 1) / 2;
+    unsigned b = a->content[m->zero] + 1;
+    for (unsigned guard = 0; b >= 2 && guard < m->used; guard++, b -= 2) {
+        unsigned p = a->parent[b - 1];
+        a->weight[p] = a->weight[b - 1] + a->weight[b];
+        if (p == 0) break;
+        while (p > 1 && a->weight[p - 1] < a->weight[p]) {
+            unsigned l = leader(a, p - 1);
+            exchange(a, l, p);
+            p = l;
+        }
+    }
+    m->count = a->weight[0];
+}
+
+// Step 5 of an update: the root's weight and the rescale count.
+inline void root_step(model* m) {
+    m->a->weight[0]++;
+    if (++m->count > m->threshold) rescale(m);
+}
+
+// Steps 2 to 5 from slot n (not the root) upwards.
+void climb(model* m, unsigned n) {
+    model_area* a = m->a;
+    for (unsigned guard = 0; n != 0 && guard < m->used; guard++) {
+        uint16_t w = ++a->weight[n];
+        if (n > 1 && w > a->weight[n - 1]) {
+            unsigned l = leader(a, n - 1);
+            exchange(a, l, n);
+            n = l;
+        }
+        n = a->parent[n];
+    }
+    root_step(m);
+}
+
+// First occurrence of the symbol whose zero-weight leaf is slot n.
+void first_use(model* m, unsigned symbol, unsigned n) {
+    model_area* a = m->a;
+    unsigned s = m->zero;
+    unsigned d;
+    if (s == 0) {
+        d = a->weight[1] == 0 ? 1 : a->content[2];
+    } else {
+        unsigned e = a->content[s] + 1;
+        d = e == n ? n : a->content[e];
+    }
+    if (d < n) {
+        // Shift the zero-weight run d ... n - 1 up by one slot; the children of moved
+        // internal nodes follow through their parent numbers.
+        for (unsigned j = d + 2; j < m->used; j++)
+            a->parent[j]++;
+        for (unsigned j = n; j > d; j--) {
+            a->weight[j] = a->weight[j - 1];
+            a->content[j] = a->content[j - 1];
+            if (a->content[j] & MODEL_LEAF) a->map[a->content[j] & 0x7FFF] = j;
+        }
+        a->content[d] = MODEL_LEAF | symbol;
+        a->map[symbol] = d;
+    } else {
+        d = n;
+    }
+    a->weight[d] = 1;
+    m->zero = a->parent[d];
+    if (m->zero == 0)
+        root_step(m);
+    else
+        climb(m, m->zero);
+}
+
+} // namespace
+
+unsigned model_width(unsigned max_length) {
+    unsigned v = max_length - 1, log = 0;
+    while (v > 1) {
+        v >>= 1;
+        log++;
+    }
+    return log + 2;
+}
+
+void model_init(model* m, model_area* area, unsigned threshold, unsigned width) {
+    memset(area, 0, sizeof *area);
+    m->a = area;
+    m->threshold = threshold;
+    m->width = width;
+    area->content[0] = 1;
+    area->content[1] = MODEL_LEAF | MODEL_END;
+    area->parent[1] = 0;
+    area->content[2] = MODEL_LEAF | 0;
+    area->parent[2] = 0;
+    area->map[MODEL_END] = 1;
+    area->map[0] = 2;
+    m->leaves = 2;
+    m->used = 3;
+    m->count = 0;
+    m->zero = 0;
+    for (unsigned x = 1; x < MODEL_LITERALS; x++)
+        add_symbol(m, x);
+}
+
+void model_grow(model* m, uint32_t h) {
+    if (h == 0) return;
+    const unsigned w = m->width;
+    for (;;) {
+        unsigned c = (m->leaves - MODEL_FIRST_MATCH) / w;
+        if (c >= 31 || h < (uint32_t(1) << c)) return;
+        unsigned first = MODEL_FIRST_MATCH + c * w;
+        if (first + w > MODEL_SYMBOLS || m->used + 2 * w > MODEL_SLOTS) return;
+        for (unsigned i = 0; i < w; i++)
+            add_symbol(m, first + i);
+        unsigned times = c + 1 < w ? c + 1 : w;
+        for (unsigned i = 0; times > 0; i++, times--)
+            for (unsigned t = 0; t < times; t++)
+                model_update(m, first + i);
+    }
+}
+
+model_code_bits model_code(const model* m, unsigned symbol) {
+    const model_area* a = m->a;
+    model_code_bits code = {0, 0};
+    unsigned n = a->map[symbol];
+    for (unsigned guard = 0; n != 0 && guard < m->used; guard++) {
+        code.bits = (code.bits << 1) | ((n & 1) ^ 1);
+        code.length++;
+        n = a->parent[n];
+    }
+    return code;
+}
+
+unsigned model_code_slots(const model* m, unsigned symbol, uint16_t* path) {
+    const model_area* a = m->a;
+    unsigned length = 0;
+    unsigned n = a->map[symbol];
+    while (n != 0 && length < m->used) {
+        path[length++] = n;
+        n = a->parent[n];
+    }
+    return length;
+}
+
+void model_update(model* m, unsigned symbol) {
+    model_area* a = m->a;
+    unsigned n = a->map[symbol];
+    if (n >= m->zero) {
+        if (a->weight[n] == 0) {
+            first_use(m, symbol, n);
+            return;
+        }
+        if (n >= 3 && is_leaf(a, n - 2) && a->weight[n - 2] == a->weight[n]) {
+            uint16_t c = a->content[n];
+            a->content[n] = a->content[n - 2];
+            a->content[n - 2] = c;
+            repoint(a, n);
+            repoint(a, n - 2);
+            climb(m, n - 2);
+            return;
+        }
+        a->weight[n]++;
+        n = a->parent[n];
+        if (n == 0) {
+            root_step(m);
+            return;
+        }
+    }
+    climb(m, n);
+}

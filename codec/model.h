@@ -1,0 +1,81 @@
+// The adaptive code tree shared by encoder and decoder. Both run these procedures in the
+// same order, so both hold the same tree before every token.
+#ifndef CODEC_MODEL_H
+#define CODEC_MODEL_H
+
+#include <stdint.h>
+
+enum {
+    MODEL_SYMBOLS = 512,     // symbol map entries
+    MODEL_SLOTS = 1024,      // node slots
+    MODEL_LITERALS = 256,    // symbols 0 ... 255
+    MODEL_END = 256,         // end of stream
+    MODEL_FIRST_MATCH = 257, // first match symbol
+    MODEL_LEAF = 0x8000,     // slot content flag: a leaf holding symbol (content & 0x7FFF)
+};
+
+// The fixed area of one stream: 512 map entries and 1,024 slots of three 16-bit words
+// (7,168 bytes), zeroed when a stream starts. A slot's parent belongs to its position
+// (slots 2j - 1 and 2j are the first and second child of one node, so the child bit is the
+// position's parity); weight and content move when slots are exchanged.
+struct model_area {
+    uint16_t map[MODEL_SYMBOLS];   // symbol -> slot of its leaf
+    uint16_t parent[MODEL_SLOTS];  // parent slot (root: 0)
+    uint16_t weight[MODEL_SLOTS];  // occurrences, halved on rescale
+    uint16_t content[MODEL_SLOTS]; // first child slot, or MODEL_LEAF | symbol
+};
+static_assert(sizeof(model_area) == 7168, "model area layout");
+
+struct model {
+    model_area* a;
+    uint16_t leaves;    // symbols present
+    uint16_t used;      // slots in use
+    uint16_t count;     // root increments since the last rescale
+    uint16_t zero;      // zero boundary S: leaves at or after it need the first-use steps
+    uint16_t threshold; // T: rescale when count exceeds it
+    uint16_t width;     // W: symbols per distance class
+};
+
+// A symbol's code, root bit in bit 0. Codes longer than 64 bits keep only their length
+// (model_code_slots gives their path).
+struct model_code_bits {
+    uint64_t bits;
+    unsigned length;
+};
+
+// W for a maximum match length: floor(log2(L - 1)) + 2.
+unsigned model_width(unsigned max_length);
+
+// Zeroes the area and builds the initial tree of symbols 0 ... 256.
+void model_init(model* m, model_area* area, unsigned threshold, unsigned width);
+
+// Appends the distance classes that h coded bytes (capped at H - 1 by the caller) reach.
+void model_grow(model* m, uint32_t h);
+
+// The code of a symbol present in the tree.
+model_code_bits model_code(const model* m, unsigned symbol);
+
+// Writes the slots from the leaf of symbol up to (excluding) the root into path, leaf
+// first; returns their number (the code length). path holds MODEL_SLOTS entries.
+unsigned model_code_slots(const model* m, unsigned symbol, uint16_t* path);
+
+// Records one occurrence of symbol; may restructure the tree and rescale.
+void model_update(model* m, unsigned symbol);
+
+// Walks from the root reading one bit per level (next_bit returns 0 or 1) and returns the
+// symbol of the leaf reached. The walk stops after the slots in use, so a damaged tree
+// walk cannot loop; it then returns the end symbol.
+template <class BitSource> unsigned model_decode(const model* m, BitSource& next_bit) {
+    const model_area* a = m->a;
+    unsigned n = 0;
+    for (unsigned steps = 0; steps < m->used; steps++) {
+        unsigned c = a->content[n];
+        if (c & MODEL_LEAF) return c & 0x7FFF;
+        n = c + next_bit();
+        if (n >= m->used) break;
+    }
+    unsigned c = a->content[n < m->used ? n : 0];
+    return (c & MODEL_LEAF) ? (c & 0x7FFF) : unsigned(MODEL_END);
+}
+
+#endif
