@@ -1,0 +1,32 @@
+#include "engine/Memory.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "host/Host.h"
+
+void RuntimeError203() {
+    HostCloseDisplay();
+    std::fputs("Runtime error 203\n", stdout);
+    std::fflush(stdout);
+    HostExit(203);
+}
+
+static void OutOfMemory() {
+    RuntimeError203();
+}
+
+void InstallOutOfMemoryHandler() {
+    std::set_new_handler(OutOfMemory);
+}
+
+uint8_t* TryAllocate(int32_t size) {
+    if (size <= 0) return nullptr;
+    return static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size)));
+}
+
+void Release(uint8_t*& block) {
+    std::free(block);
+    block = nullptr;
+}

@@ -1,0 +1,154 @@
+// The screen file reader: one 16 KB buffer refilled from the file, CR ends a line, LF is
+// dropped, a line keeps its first 100 characters; the scrambled form is decoded line by
+// line. NextNumber reads the blank-separated numeric tokens of a line.
+#include <cstdio>
+#include <cstring>
+
+#include "common/Number.h"
+#include "engine/Script.h"
+#include "engine/TextCommands.h"
+#include "graphics/Kit.h"
+#include "host/dos_name.h"
+#include "ui/MessageBox.h"
+#include "ui/TextFiles.h"
+#include "ui/Video.h"
+
+Text<100> ScriptLine;
+uint8_t ParsePos = 2;
+int16_t Coord[9];
+
+uint8_t* ReadBuffer = nullptr;
+int BufferPos = ReadBufferSize;
+bool BufferHeld = false;
+int32_t BytesLeft = 0;
+bool LoopMode = false;
+bool ScrambledFile = false;
+
+static std::FILE* ScriptFile = nullptr;
+static int32_t ScriptFileSize = 0;
+
+// The scrambling shift and the three decoded values that stand for the blank, the
+// digit 1 and the capital L; the authoring tool writes them this way.
+constexpr uint8_t ScrambleShift = 7;
+
+uint8_t DecodeScrambledChar(uint8_t b) {
+    uint8_t d = static_cast<uint8_t>(b - ScrambleShift);
+    switch (d) {
+    case 0x10: return ' ';
+    case 0x11: return '1';
+    case 0x12: return 'L';
+    default: return d;
+    }
+}
+
+static void AcquireBuffer() {
+    if (BufferHeld) return;
+    // Zeroed, so that a replay past the data read never sees stale line ends.
+    ReadBuffer = new uint8_t[ReadBufferSize]();
+    BufferHeld = true;
+}
+
+void OpenScript(std::string_view name) {
+    AnswerTaken = false;
+    if (ScriptFile || BufferHeld) CloseScript();
+    DropStatusLine();
+
+    char path[1024];
+    Text<255> dosName(name);
+    if (dos_resolve(dosName.CStr(), path, sizeof path, false)) ScriptFile = std::fopen(path, "rb");
+    AcquireBuffer();
+    BytesLeft = 0;
+    ScriptFileSize = 0;
+    ScrambledFile = false;
+    if (!ScriptFile) return;
+
+    long size = -1;
+    if (std::fseek(ScriptFile, 0, SEEK_END) == 0) size = std::ftell(ScriptFile);
+    if (size < 0 || size > INT32_MAX) size = 0;
+    ScriptFileSize = static_cast<int32_t>(size);
+    BytesLeft = ScriptFileSize;
+    BufferPos = ReadBufferSize;
+    std::rewind(ScriptFile);
+    int first = std::fgetc(ScriptFile);
+    std::rewind(ScriptFile);
+    ScrambledFile = ScriptFileSize > 2 && first == 0xD1;
+    ScriptLine = "  ";
+    SetColor(15);
+}
+
+void CloseScript() {
+    if (ScriptFile) std::fclose(ScriptFile);
+    ScriptFile = nullptr;
+    if (BufferHeld) {
+        delete[] ReadBuffer;
+        ReadBuffer = nullptr;
+        BufferHeld = false;
+    }
+}
+
+void ReleaseReadBuffer() {
+    // The loop of "l" replays the buffer's contents, so it keeps them.
+    if (LoopMode || !BufferHeld) return;
+    delete[] ReadBuffer;
+    ReadBuffer = nullptr;
+    BufferHeld = false;
+}
+
+void ReacquireReadBuffer() {
+    if (LoopMode && BufferHeld) return;
+    AcquireBuffer();
+    RepositionScript();
+}
+
+void RepositionScript() {
+    if (ScriptFile) std::fseek(ScriptFile, ScriptFileSize - BytesLeft, SEEK_SET);
+    BufferPos = ReadBufferSize;
+}
+
+static void FillBuffer() {
+    if (!ScriptFile) return;
+    // A short read leaves the rest of the buffer as it was.
+    size_t n = std::fread(ReadBuffer, 1, ReadBufferSize, ScriptFile);
+    (void)n;
+}
+
+void ReadScriptLine() {
+    ScriptLine.Clear();
+    if (BytesLeft <= 0 || !BufferHeld) return;
+    for (;;) {
+        BufferPos++;
+        if (!LoopMode) BytesLeft--;
+        if (BufferPos > ReadBufferSize) {
+            if (LoopMode) {
+                // The replay ran past the end of the buffer without meeting its "l" line
+                // again: nothing can bring it back, so the script ends here.
+                LoopMode = false;
+                BytesLeft = 0;
+                break;
+            }
+            FillBuffer();
+            BufferPos = 1;
+        }
+        uint8_t b = ReadBuffer[BufferPos - 1];
+        if (b == 13) break;
+        if (b != 10) ScriptLine.Append(static_cast<char>(b));
+        if (BytesLeft <= 0) break;
+    }
+    if (ScrambledFile)
+        for (int i = 0; i < ScriptLine.Length(); i++)
+            ScriptLine.Set(
+                i, static_cast<char>(DecodeScrambledChar(static_cast<uint8_t>(ScriptLine[i]))));
+}
+
+int16_t NextNumber() {
+    Text<5> token;
+    while (ParsePos <= ScriptLine.Length() && ScriptLine.At(ParsePos) != ' ') {
+        token.Append(ScriptLine.At(ParsePos));
+        ParsePos++;
+    }
+    ParsePos++;
+    bool ok = false;
+    int32_t value = ConvertNumber(token.View(), &ok);
+    StatusCode = ok ? 0 : 1;
+    return static_cast<int16_t>(static_cast<uint16_t>(value));
+}

@@ -1,0 +1,46 @@
+// Screen scripts: the file reader with its 16 KB buffer and scrambled form, the argument
+// syntax and the interpreter that executes one command line per call.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "common/Text.h"
+
+constexpr int ReadBufferSize = 16384;
+
+// The line being executed: column 1 the command letter, column 2 its sub-letter.
+extern Text<100> ScriptLine;
+// Column (1-based) where the next numeric token starts.
+extern uint8_t ParsePos;
+// Argument registers 1..8 shared by the commands (index 0 unused).
+extern int16_t Coord[9];
+
+// Reader state of the one open screen file.
+extern uint8_t* ReadBuffer;
+extern int BufferPos; // 0..ReadBufferSize: the last byte taken (0: none of this block)
+extern bool BufferHeld;
+extern int32_t BytesLeft; // file bytes not yet taken; 0 = finished
+extern bool LoopMode;
+extern bool ScrambledFile;
+
+// Opens the screen file (a DOS name); BytesLeft = its size, 0 when it cannot be opened.
+void OpenScript(std::string_view name);
+void CloseScript();
+// Give the buffer's memory back while a program runs or a large block is processed, and
+// take it again, continuing at the first unread byte. While LoopMode replays the buffer
+// it stays where it is.
+void ReleaseReadBuffer();
+void ReacquireReadBuffer();
+// Continue reading at file offset (size - BytesLeft), discarding what the buffer holds.
+void RepositionScript();
+// The next line into ScriptLine (empty when BytesLeft is 0).
+void ReadScriptLine();
+// The next blank-separated token of ScriptLine from ParsePos as a 16-bit number (0 when
+// empty or invalid); ParsePos moves past the blank that ends it.
+int16_t NextNumber();
+// Reads and executes one command line and any further lines it consumes.
+void ExecuteNextLine(std::string_view searchPhrase);
+
+// The decoding of one scrambled character (screen files, Live Text, the index).
+uint8_t DecodeScrambledChar(uint8_t b);

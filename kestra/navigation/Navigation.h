@@ -1,0 +1,11 @@
+// The presentation run loop over a screen list, with its menu bar and commands.
+#pragma once
+
+#include <string_view>
+
+// The automatic demonstration is running: the screen loop returns after every screen.
+extern bool AutoMode;
+
+// Runs the presentation whose screen list file is named; returns after Quit, or at once
+// when the list cannot be loaded.
+void RunPresentation(std::string_view listFileName);
