@@ -1,0 +1,52 @@
+// DOS file services on the host: handles, reads and writes, positions, time stamps and
+// attributes. Names are DOS names (see dos_name.h); handles are small non-negative
+// numbers, -1 when an operation fails. C library only.
+#pragma once
+
+#include <stdint.h>
+
+// Opens an existing file for reading.
+int dos_open_read(const char* name);
+// Opens a file for writing without truncating it, creating it when missing.
+int dos_open_write(const char* name);
+// Creates a file, or truncates an existing one, and opens it for writing.
+int dos_create(const char* name);
+// Creates a new file for writing in place of nothing: fails when an entry of that exact
+// host path exists, and never follows a symbolic link. path is a host path.
+int dos_create_new_path(const char* path);
+
+// Reads up to n bytes: the count read (0 at the end of the file), -1 on error.
+int32_t dos_read(int handle, void* buffer, uint32_t n);
+// Writes all n bytes; anything less (a full disk) is an error: false.
+bool dos_write(int handle, const void* buffer, uint32_t n);
+bool dos_seek(int handle, uint32_t position);
+// Current position or file length; -1 on error.
+int64_t dos_tell(int handle);
+int64_t dos_file_length(int handle);
+// True when the position is at or after the end of the file.
+bool dos_eof(int handle);
+// Cuts the file to length bytes.
+bool dos_truncate(int handle, uint32_t length);
+// Closes the handle; false when the last writes could not be completed.
+bool dos_close(int handle);
+
+bool dos_delete(const char* name);
+bool dos_exists(const char* name);
+
+// The DOS time stamp of an open file: the packed time word (seconds / 2, minutes, hours)
+// in the low 16 bits, the packed date word (day, month, year - 1980) in the high 16 bits,
+// in local time. Times outside 1980 ... 2107 are clamped to that range.
+bool dos_get_time(int handle, uint32_t* stamp);
+bool dos_set_time(int handle, uint32_t stamp);
+uint32_t dos_time_from_unix(int64_t seconds);
+int64_t dos_time_to_unix(uint32_t stamp);
+
+enum { DOS_READ_ONLY = 0x01, DOS_ARCHIVE = 0x20 };
+// Attributes: read-only when the owner may not write, archive always. -1 on error.
+int dos_get_attributes(const char* name);
+// Applies the read-only bit (it clears every write permission); other bits are ignored.
+bool dos_set_attributes(const char* name, int attributes);
+
+// The current drive and directory in DOS form: "C:\" followed by the directory path with
+// backslashes, always ending in a backslash. False when it does not fit.
+bool dos_current_directory(char* out, int out_size);

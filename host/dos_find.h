@@ -1,0 +1,26 @@
+// First and next match of a DOS filespec ("DIR\*.TXT"): `*` and `?` compared without
+// regard to case, "*.*" matching every name, regular files only. The directory part of
+// the filespec follows the DOS name rules. Names that start with a dot are hidden files
+// and are matched only by a pattern that starts with a dot. Matches come in byte order of
+// their names. C library only.
+#pragma once
+
+#include <stdint.h>
+
+struct dos_find {
+    char name[256];  // the match, without the directory
+    uint32_t size;   // its length (cut to 32 bits)
+    char* names;     // internal: the matches, NUL-separated, sorted
+    char** order;    // internal
+    int count, next; // internal
+};
+
+// Finds the first match; false (and nothing to release) when there is none.
+bool dos_find_first(const char* filespec, dos_find* find);
+// The next match; false at the end, which also releases the search.
+bool dos_find_next(dos_find* find);
+// Releases a search that is abandoned before its end.
+void dos_find_close(dos_find* find);
+
+// True when name matches the DOS wildcard pattern.
+bool dos_wildcard_match(const char* pattern, const char* name);
