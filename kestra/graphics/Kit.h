@@ -29,9 +29,9 @@ void SetGraphicsTextHeight(int16_t height);
 // pages 0-63 are plain memory and share the page numbers of CopyPage.
 void SetActivePage(int16_t page); // physical pages only
 int16_t GetActivePage();
-void ErasePage(); // fills the active page with colour 0
+void ErasePage();                        // fills the active page with colour 0
 void CopyPage(int16_t from, int16_t to); // nothing when either page does not exist
-int16_t InitXms(); // 0 usable, -1 not
+int16_t InitXms();                       // 0 usable, -1 not
 int16_t InitEms();
 // 0 done, -1 no driver, -2 bad number, -3 exists, -4 no memory.
 int16_t AllocPageXms(int16_t page);
@@ -103,7 +103,7 @@ void SetDacs(int16_t first, int16_t count, const uint8_t* rgb);
 // ---- Mouse -------------------------------------------------------------------------
 // Number of buttons, or -1 when there is no mouse; the pointer starts hidden.
 int16_t MouseInit();
-void MouseRelease(); // before a mode change
+void MouseRelease();                // before a mode change
 void MouseShowCursor(int16_t show); // 1 or 0
 void MouseMoveTo(int16_t x, int16_t y);
 // buttons: bit 0 left, bit 1 right, bit 2 middle.

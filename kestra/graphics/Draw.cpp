@@ -1,0 +1,242 @@
+// Points, lines, rectangles, box outlines, circles, ellipses, flood fill and the dissolve.
+// Everything is cut at the page edges: nothing is written outside the active page.
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "graphics/Kit.h"
+#include "graphics/KitState.h"
+#include "host/Bios.h"
+
+namespace {
+
+// Bresenham from (x0, y0) to (x1, y1), both ends included; each pixel drawn when its bit
+// of the pattern is set, the high bit first, repeating every 16 pixels.
+void Line(int x0, int y0, int x1, int y1, uint16_t pattern) {
+    const uint8_t value = DrawValue();
+    const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    for (unsigned i = 0;; ++i) {
+        if (pattern & (0x8000u >> (i & 15))) PlotClipped(x0, y0, value);
+        if (x0 == x1 && y0 == y1) break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+}
+
+void Plot4(int cx, int cy, int x, int y, uint8_t value) {
+    PlotClipped(cx + x, cy + y, value);
+    PlotClipped(cx - x, cy + y, value);
+    PlotClipped(cx + x, cy - y, value);
+    PlotClipped(cx - x, cy - y, value);
+}
+
+} // namespace
+
+void FillRectWithin(int x0, int x1, int y0, int y1, int minX, int maxX, int minY, int maxY) {
+    if (x0 > x1) std::swap(x0, x1);
+    if (y0 > y1) std::swap(y0, y1);
+    if (minX < 0) minX = 0;
+    if (minY < 0) minY = 0;
+    if (maxX > KitWidth - 1) maxX = KitWidth - 1;
+    if (maxY > KitHeight - 1) maxY = KitHeight - 1;
+    if (x0 < minX) x0 = minX;
+    if (x1 > maxX) x1 = maxX;
+    if (y0 < minY) y0 = minY;
+    if (y1 > maxY) y1 = maxY;
+    if (x0 > x1 || y0 > y1) return;
+    const uint8_t value = DrawValue();
+    for (int y = y0; y <= y1; ++y)
+        FillSpan(y, x0, x1, value);
+}
+
+void DrawPoint(int16_t x, int16_t y) {
+    PlotClipped(x, y, DrawValue());
+    NoteDrawn();
+}
+
+int16_t GetPixel(int16_t x, int16_t y) {
+    return OnPage(x, y) ? KitPixels[size_t(y) * KitWidth + x] : 0;
+}
+
+void DrawLine(int16_t x, int16_t y) {
+    Line(KitX, KitY, x, y, 0xFFFF);
+    MoveTo(x, y);
+    NoteDrawn();
+}
+
+void DrawDashedLine(int16_t x, int16_t y, uint16_t pattern) {
+    Line(KitX, KitY, x, y, pattern);
+    MoveTo(x, y);
+    NoteDrawn();
+}
+
+// Cut at the page, since nothing may be written outside a page's memory.
+void FillRect(int16_t minX, int16_t maxX, int16_t minY, int16_t maxY) {
+    FillRectWithin(minX, maxX, minY, maxY, 0, KitWidth - 1, 0, KitHeight - 1);
+    NoteDrawn();
+}
+
+void FillRectClipped(int16_t minX, int16_t maxX, int16_t minY, int16_t maxY) {
+    FillRectWithin(minX, maxX, minY, maxY, ClipMinX, ClipMaxX, ClipMinY, ClipMaxY);
+    NoteDrawn();
+}
+
+void SetBoxBorder(int16_t rows, int16_t columns) {
+    BoxRows = rows;
+    BoxColumns = columns;
+}
+
+// The edges lie inside the rectangle: the top and bottom edges BoxRows rows deep, the
+// sides BoxColumns columns wide; a border of 0 leaves those edges out.
+void DrawBoxOutline(int16_t minX, int16_t maxX, int16_t minY, int16_t maxY) {
+    int x0 = minX, x1 = maxX, y0 = minY, y1 = maxY;
+    if (x0 > x1) std::swap(x0, x1);
+    if (y0 > y1) std::swap(y0, y1);
+    const int right = KitWidth - 1, bottom = KitHeight - 1;
+    if (BoxRows > 0) {
+        FillRectWithin(x0, x1, y0, std::min(y0 + BoxRows - 1, y1), 0, right, 0, bottom);
+        FillRectWithin(x0, x1, std::max(y1 - BoxRows + 1, y0), y1, 0, right, 0, bottom);
+    }
+    if (BoxColumns > 0) {
+        FillRectWithin(x0, std::min(x0 + BoxColumns - 1, x1), y0, y1, 0, right, 0, bottom);
+        FillRectWithin(std::max(x1 - BoxColumns + 1, x0), x1, y0, y1, 0, right, 0, bottom);
+    }
+    NoteDrawn();
+}
+
+// Midpoint circle about the position; radius 0 is the centre pixel alone.
+void DrawCircle(int16_t radius) {
+    const uint8_t value = DrawValue();
+    const int cx = KitX, cy = KitY;
+    int x = 0, y = std::abs(int(radius)), d = 1 - y;
+    while (x <= y) {
+        Plot4(cx, cy, x, y, value);
+        Plot4(cx, cy, y, x, value);
+        if (d < 0) {
+            d += 2 * x + 3;
+        } else {
+            d += 2 * (x - y) + 5;
+            --y;
+        }
+        ++x;
+    }
+    NoteDrawn();
+}
+
+// Midpoint ellipse about the position, in two regions (slope above and below 1), with
+// the decision values kept four times over so that they stay whole numbers. A radius of
+// 0 gives a straight line of the other radius.
+void DrawEllipse(int16_t rxIn, int16_t ryIn) {
+    const uint8_t value = DrawValue();
+    const int cx = KitX, cy = KitY;
+    const int64_t rx = std::abs(int(rxIn)), ry = std::abs(int(ryIn));
+    const int64_t rx2 = rx * rx, ry2 = ry * ry;
+    int64_t x = 0, y = ry;
+    int64_t dx = 0, dy = 2 * rx2 * y;
+    int64_t p = 4 * ry2 - 4 * rx2 * ry + rx2;
+    while (dx < dy) {
+        Plot4(cx, cy, int(x), int(y), value);
+        ++x;
+        dx += 2 * ry2;
+        if (p < 0) {
+            p += 4 * (dx + ry2);
+        } else {
+            --y;
+            dy -= 2 * rx2;
+            p += 4 * (dx - dy + ry2);
+        }
+    }
+    p = ry2 * (2 * x + 1) * (2 * x + 1) + 4 * rx2 * (y - 1) * (y - 1) - 4 * rx2 * ry2;
+    while (y >= 0) {
+        Plot4(cx, cy, int(x), int(y), value);
+        --y;
+        dy -= 2 * rx2;
+        if (p > 0) {
+            p += 4 * (rx2 - dy);
+        } else {
+            ++x;
+            dx += 2 * ry2;
+            p += 4 * (dx - dy + rx2);
+        }
+    }
+    NoteDrawn();
+}
+
+// Scan-line fill with an explicit stack of seeds: no recursion, so any area of the page
+// can be filled.
+void FloodFill(int16_t sx, int16_t sy) {
+    if (!OnPage(sx, sy)) return;
+    const uint8_t value = DrawValue();
+    const int w = KitWidth;
+    uint8_t* pixels = KitPixels;
+    const uint8_t seed = pixels[size_t(sy) * w + sx];
+    if (seed == value) return;
+    std::vector<std::pair<int, int>> stack;
+    stack.emplace_back(sx, sy);
+    while (!stack.empty()) {
+        auto [x, y] = stack.back();
+        stack.pop_back();
+        uint8_t* row = pixels + size_t(y) * w;
+        if (row[x] != seed) continue;
+        int left = x, right = x;
+        while (left > 0 && row[left - 1] == seed)
+            --left;
+        while (right < w - 1 && row[right + 1] == seed)
+            ++right;
+        FillSpan(y, left, right, value);
+        for (int ny : {y - 1, y + 1}) {
+            if (ny < 0 || ny >= KitHeight) continue;
+            const uint8_t* next = pixels + size_t(ny) * w;
+            for (int i = left; i <= right; ++i) {
+                if (next[i] == seed && (i == left || next[i - 1] != seed))
+                    stack.emplace_back(i, ny);
+            }
+        }
+    }
+    NoteDrawn();
+}
+
+// Every pixel of the active page once, in the order of a maximal-length linear feedback
+// shift register over the next power of two (indices past the page skipped), in 256 steps
+// with the delay after each.
+void DissolveToColor(int16_t delay) {
+    const uint32_t total = uint32_t(KitWidth) * uint32_t(KitHeight);
+    if (total == 0) return;
+    // Feedback taps of maximal-length Galois registers, by register width in bits.
+    static const uint32_t Taps[21] = {0,      0,      0x3,    0x6,     0xC,     0x14,    0x30,
+                                      0x60,   0xB8,   0x110,  0x240,   0x500,   0xE08,   0x1C80,
+                                      0x3802, 0x6000, 0xD008, 0x12000, 0x20400, 0x72000, 0x90000};
+    int bits = 2;
+    while ((1u << bits) <= total && bits < 20)
+        ++bits;
+    const uint32_t taps = Taps[bits];
+    const uint8_t value = DrawValue();
+    const uint32_t perStep = (total + 255) / 256;
+    uint32_t state = 1, done = 0;
+    // The register visits 1 .. 2^bits - 1; index 0 is pixel 0, filled first.
+    KitPixels[0] = value;
+    ++done;
+    while (done < total) {
+        for (uint32_t n = 0; n < perStep && done < total;) {
+            const uint32_t lsb = state & 1;
+            state >>= 1;
+            if (lsb) state ^= taps;
+            if (state < total) {
+                KitPixels[state] = value;
+                ++done;
+                ++n;
+            }
+        }
+        NoteDrawn();
+        Delay(uint16_t(delay));
+    }
+}
