@@ -1,19 +1,28 @@
 // What kestra asks of the PC's BIOS and DOS timer: the keyboard buffer, the millisecond
 // delay, the PC speaker and a clock. Behind it sit the SDL window or the headless run with
 // its virtual clock and scripted input; kestra's subsystems never see which.
+//
+// Scripted input (--input) is delivered only when the program asks for input (KeyPressed,
+// ReadKey, MouseGetState) and nothing is pending: one keystroke or mouse event at a time.
 #pragma once
 
 #include <cstdint>
 
-// True when a keystroke waits in the keyboard buffer. Takes scripted input events and
-// pumps the window when the buffer is empty, so every poll keeps the screen on view.
+// True when a keystroke waits in the keyboard buffer. A request for input: takes the next
+// scripted event when the buffer is empty and pumps the window, so every poll keeps the
+// screen on view. A poll that finds nothing moves the virtual clock on by 1 ms (headless)
+// or sleeps on the window's events for up to a millisecond, so that a polling loop does
+// not keep a processor busy.
 bool KeyPressed();
 // The next character from the keyboard buffer, waiting for one when it is empty. A key
 // without a character (arrows, function keys, ...) gives 0 and then its extended code.
 uint8_t ReadKey();
-// Waits ms milliseconds (on the virtual clock when headless).
+// Throws away every keystroke waiting in the buffer (also the second half of an extended
+// key). Not a request for input: no scripted event is taken.
+void ClearKeyboardBuffer();
+// Waits ms milliseconds (headless: the virtual clock moves on by ms at once).
 void Delay(uint16_t ms);
-// PC speaker: a square wave of hz hertz until NoSound.
+// PC speaker: a square wave of hz hertz until NoSound (0 Hz is silence).
 void Sound(uint16_t hz);
 void NoSound();
 // Milliseconds since start (virtual when headless).

@@ -1,0 +1,84 @@
+// What the files of the host layer share among themselves: the options of the run and the
+// hooks between the clock, the input, the mouse, the display and the speaker. Nothing
+// outside kestra/host includes this.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct HostOptions {
+    bool headless = false;
+    std::string inputFile;
+    std::string shotsFolder = ".";
+    std::string adapter = "svga";
+    bool noMouse = false;
+    std::string printer = "/dev/lp0";
+    std::string soundLog;
+    int scale = 1;
+    bool fullscreen = false;
+};
+extern HostOptions Options;
+
+// ---- Clock (Clock.cpp) ---------------------------------------------------------------
+void StartClock();
+// A request for input found nothing: headless, the virtual clock moves on 1 ms; in the
+// window, a poll loop is slowed to about one poll a millisecond by sleeping on the event
+// queue, so that waiting for the user costs no processor time.
+void IdlePoll();
+// The same for a mouse read, which counts as a poll of its own only when no empty keyboard
+// poll came just before it (a poll of the program reads the keyboard, then the mouse).
+void MouseIdlePoll();
+
+// ---- Input (Input.cpp) ---------------------------------------------------------------
+bool LoadInputScript(const char* path); // false after a message on stderr
+// The program asks for input (keyboard: KeyPressed or ReadKey, else the mouse): pumps the
+// window, lets a scripted click go up once it was seen, takes the next scripted events
+// when nothing is pending and ends a headless run whose input has ended. Returns the
+// number of this request.
+uint32_t BeginInputRequest(bool keyboard);
+// Ends a headless run 60 s of clock time after the input file was used up.
+void CheckInputEnded();
+// True while events of the input file remain (real input is ignored until then).
+bool ScriptActive();
+// A keystroke typed in the window; dropped when the buffer is full, as the BIOS does.
+void PushKeystroke(uint8_t character, uint8_t extended);
+
+// ---- Mouse (Mouse.cpp) ---------------------------------------------------------------
+void MouseScriptMove(int x, int y);
+void MouseScriptClick(uint8_t buttons, uint32_t request);
+void MouseScriptPress(uint8_t buttons);
+void MouseScriptRelease();
+// A scripted click whose button is still down: it keeps further events back.
+bool MouseClickDown();
+// Lets a scripted click taken before this request go up.
+void MouseEndStaleClick(uint32_t request);
+// The real mouse in the window: position as a fraction of the picture (0..1).
+void MouseRealMove(double fx, double fy);
+void MouseRealButton(uint8_t button, bool down);
+// Where the display draws the pointer: false when it is hidden.
+bool MouseCursorAt(int* x, int* y);
+// Grows whenever the pointer is shown, hidden or moved.
+uint32_t MouseChangeCount();
+
+// ---- Display (Window.cpp) --------------------------------------------------------------
+bool WindowOpen(); // false after a message on stderr
+void WindowClose();
+bool WindowIsOpen();
+// Handles the window's events and presents the screen when it changed.
+void WindowPump();
+// Sleeps on the event queue for at most ms, then as WindowPump.
+void WindowIdle(uint32_t ms);
+// Puts the system's pointer over the picture's (x, y) when the real mouse drives it.
+void WindowWarpMouse(int x, int y);
+
+// ---- Pictures of the screen (ScreenShot.cpp) -------------------------------------------
+// The screen on view as the user sees it: the visible page through the palette with the
+// mouse pointer over it, 3 bytes a pixel.
+void ComposeScreen(std::vector<uint8_t>* rgb, int* width, int* height);
+// Writes that picture as a PNG file; false after a message on stderr.
+bool WriteScreenPng(const std::string& path);
+
+// ---- Speaker (Speaker.cpp) -------------------------------------------------------------
+bool OpenSoundLog(const char* path); // false after a message on stderr
+void SpeakerShutdown();

@@ -1,0 +1,195 @@
+// Reading the input file: blank lines and lines starting with '#' are skipped; every other
+// line is a command word and its arguments. Numbers are plain decimal; a character that
+// code page 437 cannot show is an error, so that a script never types something else
+// than it says.
+#include "host/InputScript.h"
+
+#include "host/Cp437.h"
+
+#include <charconv>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+struct KeyName {
+    const char* name;
+    uint8_t character;
+    uint8_t extended;
+};
+
+constexpr KeyName KeyNames[] = {
+    {"Enter", 13, 0}, {"Esc", 27, 0},  {"Backspace", 8, 0}, {"Tab", 9, 0},    {"Space", 32, 0},
+    {"Up", 0, 72},    {"Down", 0, 80}, {"Left", 0, 75},     {"Right", 0, 77}, {"Home", 0, 71},
+    {"End", 0, 79},   {"PgUp", 0, 73}, {"PgDn", 0, 81},     {"Ins", 0, 82},   {"Del", 0, 83},
+    {"F1", 0, 59},    {"F2", 0, 60},   {"F3", 0, 61},       {"F4", 0, 62},    {"F5", 0, 63},
+    {"F6", 0, 64},    {"F7", 0, 65},   {"F8", 0, 66},       {"F9", 0, 67},    {"F10", 0, 68},
+    {"F11", 0, 133},  {"F12", 0, 134},
+};
+
+bool SameWord(std::string_view a, const char* b) {
+    return a.size() == strlen(b) && strncasecmp(a.data(), b, a.size()) == 0;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The next blank-separated word of rest, which loses it.
+std::string_view NextWord(std::string_view* rest) {
+    size_t start = 0;
+    while (start < rest->size() && IsBlank((*rest)[start]))
+        ++start;
+    size_t end = start;
+    while (end < rest->size() && !IsBlank((*rest)[end]))
+        ++end;
+    std::string_view word = rest->substr(start, end - start);
+    *rest = rest->substr(end);
+    return word;
+}
+
+template <typename T> bool ParseNumber(std::string_view word, T* value) {
+    if (word.empty()) return false;
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), *value);
+    return ec == std::errc() && end == word.data() + word.size();
+}
+
+bool ParseButton(std::string_view word, uint8_t* buttons) {
+    if (SameWord(word, "left"))
+        *buttons = MouseLeft;
+    else if (SameWord(word, "right"))
+        *buttons = MouseRight;
+    else if (SameWord(word, "middle"))
+        *buttons = MouseMiddle;
+    else
+        return false;
+    return true;
+}
+
+// One character of text as a code page 437 byte; length receives its UTF-8 length.
+int TextCharacter(std::string_view text, int* length) {
+    uint32_t cp;
+    bool raw;
+    *length = DecodeUtf8(text, &cp, &raw);
+    if (raw) return cp >= 0x80 ? static_cast<int>(cp) : -1;
+    return UnicodeToCp437(cp);
+}
+
+bool ParseLine(std::string_view line, std::vector<ScriptEvent>* events, std::string* why) {
+    std::string_view rest = line;
+    std::string_view command = NextWord(&rest);
+    ScriptEvent event{};
+    if (SameWord(command, "text")) {
+        // The rest of the line after the one blank that ends the word, blanks included.
+        if (!rest.empty()) rest.remove_prefix(1);
+        while (!rest.empty()) {
+            int length;
+            int c = TextCharacter(rest, &length);
+            if (c < 0) {
+                *why = "a character that code page 437 does not have";
+                return false;
+            }
+            ScriptEvent key{};
+            key.kind = ScriptEventKind::Key;
+            key.character = static_cast<uint8_t>(c);
+            events->push_back(std::move(key));
+            rest.remove_prefix(length);
+        }
+        return true;
+    }
+    std::string_view a = NextWord(&rest), b = NextWord(&rest), c = NextWord(&rest);
+    bool extra = !NextWord(&rest).empty();
+    if (SameWord(command, "key")) {
+        event.kind = ScriptEventKind::Key;
+        if (a.empty() || !b.empty() || !ParseKeyName(a, &event.character, &event.extended)) {
+            *why = "key needs one character or key name";
+            return false;
+        }
+    } else if (SameWord(command, "click") || SameWord(command, "move")) {
+        bool click = SameWord(command, "click");
+        event.kind = click ? ScriptEventKind::Click : ScriptEventKind::Move;
+        event.buttons = MouseLeft;
+        bool ok = ParseNumber(a, &event.x) && ParseNumber(b, &event.y) && !extra;
+        if (click && !c.empty()) ok = ok && ParseButton(c, &event.buttons);
+        if (!click && !c.empty()) ok = false;
+        if (!ok) {
+            *why = click ? "click needs X Y [left|right|middle]" : "move needs X Y";
+            return false;
+        }
+    } else if (SameWord(command, "press")) {
+        event.kind = ScriptEventKind::Press;
+        if (!ParseButton(a, &event.buttons) || !b.empty()) {
+            *why = "press needs left, right or middle";
+            return false;
+        }
+    } else if (SameWord(command, "release")) {
+        // Releases every button; a button name may follow for readability.
+        event.kind = ScriptEventKind::Release;
+        if ((!a.empty() && !ParseButton(a, &event.buttons)) || !b.empty()) {
+            *why = "release takes at most a button name";
+            return false;
+        }
+    } else if (SameWord(command, "wait")) {
+        event.kind = ScriptEventKind::Wait;
+        if (!ParseNumber(a, &event.ms) || !b.empty()) {
+            *why = "wait needs a number of milliseconds";
+            return false;
+        }
+    } else if (SameWord(command, "shot")) {
+        event.kind = ScriptEventKind::Shot;
+        // The picture goes into the shots folder and nowhere else.
+        bool ok = !a.empty() && b.empty() && a != "." && a != ".." &&
+                  a.find_first_of("/\\") == std::string_view::npos;
+        if (!ok) {
+            *why = "shot needs a name without a folder";
+            return false;
+        }
+        event.name = std::string(a);
+    } else {
+        *why = "unknown command";
+        return false;
+    }
+    events->push_back(std::move(event));
+    return true;
+}
+
+} // namespace
+
+bool ParseKeyName(std::string_view name, uint8_t* character, uint8_t* extended) {
+    int length;
+    int c = name.empty() ? -1 : TextCharacter(name, &length);
+    if (c >= 0 && static_cast<size_t>(length) == name.size()) {
+        *character = static_cast<uint8_t>(c);
+        *extended = 0;
+        return true;
+    }
+    for (const KeyName& k : KeyNames)
+        if (SameWord(name, k.name)) {
+            *character = k.character;
+            *extended = k.extended;
+            return true;
+        }
+    return false;
+}
+
+bool ParseInputScript(std::string_view script, std::vector<ScriptEvent>* events,
+                      std::string* error) {
+    int number = 0;
+    while (!script.empty()) {
+        size_t end = script.find('\n');
+        std::string_view line = script.substr(0, end);
+        script = end == std::string_view::npos ? std::string_view() : script.substr(end + 1);
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        size_t first = 0;
+        while (first < line.size() && IsBlank(line[first]))
+            ++first;
+        if (first == line.size() || line[first] == '#') continue;
+        std::string why;
+        if (!ParseLine(line.substr(first), events, &why)) {
+            *error = std::to_string(number) + ": " + why;
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,387 @@
+// The SDL window: shows the screen on view at 4:3 whatever the mode (the original
+// monitors did not show 640 x 350 or 320 x 200 with square pixels), turns the window's
+// keyboard and mouse events into BIOS keystrokes and mouse states, and presents at most
+// about 60 times a second, only when the page, the palette or the pointer changed.
+#include "graphics/Kit.h"
+#include "graphics/Screen.h"
+#include "host/Cp437.h"
+#include "host/HostState.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+void WindowClosedByUser(); // Host.cpp
+
+namespace {
+
+SDL_Window* Window = nullptr;
+SDL_Renderer* Renderer = nullptr;
+SDL_Texture* Picture = nullptr; // the screen at the mode's resolution
+SDL_Texture* Sharp = nullptr;   // the same, enlarged by whole numbers
+int PictureW = 0, PictureH = 0, SharpW = 0, SharpH = 0;
+bool SharpWorks = true;
+
+uint32_t SeenScreen = 0, SeenMouse = 0;
+bool Dirty = true;
+uint32_t LastPresent = 0;
+constexpr uint32_t FrameMs = 16;
+
+// The window size kestra chose last; a size the user gave the window is kept.
+int ChosenW = 0, ChosenH = 0;
+std::vector<uint8_t> Rgb;
+std::vector<uint32_t> Argb;
+
+// The 4:3 rectangle of the picture, centred in an area of w x h.
+SDL_Rect PictureRect(int w, int h) {
+    SDL_Rect r;
+    if (w * 3 > h * 4) {
+        r.h = h;
+        r.w = h * 4 / 3;
+    } else {
+        r.w = w;
+        r.h = w * 3 / 4;
+    }
+    r.x = (w - r.w) / 2;
+    r.y = (h - r.h) / 2;
+    return r;
+}
+
+// The window size for the mode: 4:3, at least 640 x 480 and at least as wide as the mode.
+void NaturalSize(int* w, int* h) {
+    int width = std::max(640, (ScreenWidth() + 3) / 4 * 4);
+    *w = width * Options.scale;
+    *h = width * 3 / 4 * Options.scale;
+}
+
+void FitWindowToMode() {
+    int w, h;
+    NaturalSize(&w, &h);
+    if (SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN_DESKTOP) return;
+    int cw, ch;
+    SDL_GetWindowSize(Window, &cw, &ch);
+    if (cw != ChosenW || ch != ChosenH || (cw == w && ch == h)) return;
+    SDL_SetWindowSize(Window, w, h);
+    ChosenW = w;
+    ChosenH = h;
+}
+
+void UploadPicture() {
+    int width, height;
+    ComposeScreen(&Rgb, &width, &height);
+    if (width != PictureW || height != PictureH) {
+        if (Picture) SDL_DestroyTexture(Picture);
+        Picture = nullptr;
+        PictureW = width;
+        PictureH = height;
+        if (width > 0 && height > 0) {
+            Picture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888,
+                                        SDL_TEXTUREACCESS_STREAMING, width, height);
+            if (Picture) SDL_SetTextureScaleMode(Picture, SDL_ScaleModeNearest);
+        }
+        FitWindowToMode();
+    }
+    if (!Picture) return;
+    Argb.resize(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < Argb.size(); ++i)
+        Argb[i] = 0xFF000000u | Rgb[i * 3] << 16 | Rgb[i * 3 + 1] << 8 | Rgb[i * 3 + 2];
+    SDL_UpdateTexture(Picture, nullptr, Argb.data(), width * 4);
+}
+
+// Enlarging by whole numbers first (sharp pixels) and then smoothly down to the 4:3 area
+// keeps lines of equal width while the odd ratios (350 rows to 480) stay even.
+void DrawPicture(const SDL_Rect& dest) {
+    if (!Picture) return;
+    int kx = (dest.w + PictureW - 1) / PictureW, ky = (dest.h + PictureH - 1) / PictureH;
+    if (SharpWorks && (kx > 1 || ky > 1)) {
+        int w = std::min(PictureW * kx, 4096), h = std::min(PictureH * ky, 4096);
+        if (!Sharp || w != SharpW || h != SharpH) {
+            if (Sharp) SDL_DestroyTexture(Sharp);
+            Sharp = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                      w, h);
+            SharpW = w;
+            SharpH = h;
+            if (Sharp) SDL_SetTextureScaleMode(Sharp, SDL_ScaleModeLinear);
+        }
+        if (Sharp && SDL_SetRenderTarget(Renderer, Sharp) == 0) {
+            SDL_RenderCopy(Renderer, Picture, nullptr, nullptr);
+            SDL_SetRenderTarget(Renderer, nullptr);
+            SDL_RenderCopy(Renderer, Sharp, nullptr, &dest);
+            return;
+        }
+        SharpWorks = false;
+    }
+    SDL_SetTextureScaleMode(Picture, SDL_ScaleModeLinear);
+    SDL_RenderCopy(Renderer, Picture, nullptr, &dest);
+    SDL_SetTextureScaleMode(Picture, SDL_ScaleModeNearest);
+}
+
+void Present() {
+    SeenScreen = ScreenChangeCount();
+    SeenMouse = MouseChangeCount();
+    Dirty = false;
+    LastPresent = SDL_GetTicks();
+    UploadPicture();
+    int w, h;
+    SDL_GetRendererOutputSize(Renderer, &w, &h);
+    SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
+    SDL_RenderClear(Renderer);
+    DrawPicture(PictureRect(w, h));
+    SDL_RenderPresent(Renderer);
+}
+
+bool Changed() {
+    return Dirty || ScreenChangeCount() != SeenScreen || MouseChangeCount() != SeenMouse;
+}
+
+void PresentWhenDue() {
+    if (Changed() && SDL_GetTicks() - LastPresent >= FrameMs) Present();
+}
+
+// Ctrl+F5: the screen on view into the current folder, under the first free name.
+void WriteScreenFile() {
+    for (int n = 0; n < 1000; ++n) {
+        char name[32];
+        snprintf(name, sizeof name, "kestra_%03d.png", n);
+        if (access(name, F_OK) == 0) continue;
+        if (WriteScreenPng(name)) fprintf(stderr, "kestra: screen written to %s\n", name);
+        return;
+    }
+}
+
+void ToggleFullscreen() {
+    bool full = SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    Dirty = true;
+}
+
+// Extended codes of the function keys: plain, with Shift, with Ctrl, with Alt.
+uint8_t FunctionKeyCode(int n, SDL_Keymod mods) {
+    static constexpr uint8_t F11[4] = {133, 135, 137, 139}, F12[4] = {134, 136, 138, 140};
+    int set = (mods & KMOD_ALT) ? 3 : (mods & KMOD_CTRL) ? 2 : (mods & KMOD_SHIFT) ? 1 : 0;
+    if (n <= 10) return static_cast<uint8_t>((set == 0 ? 59 : 84 + (set - 1) * 10) + n - 1);
+    return n == 11 ? F11[set] : F12[set];
+}
+
+// The keystroke of a key that gives no text (text keys arrive as SDL_TEXTINPUT).
+bool KeystrokeOf(const SDL_Keysym& key, uint8_t* character, uint8_t* extended) {
+    SDL_Keymod mods = static_cast<SDL_Keymod>(key.mod);
+    bool ctrl = mods & KMOD_CTRL, alt = mods & KMOD_LALT, numLock = mods & KMOD_NUM;
+    *character = 0;
+    *extended = 0;
+    SDL_Keycode k = key.sym;
+    // The keypad without Num Lock moves like the grey keys.
+    if (!numLock) {
+        switch (k) {
+        case SDLK_KP_7: k = SDLK_HOME; break;
+        case SDLK_KP_8: k = SDLK_UP; break;
+        case SDLK_KP_9: k = SDLK_PAGEUP; break;
+        case SDLK_KP_4: k = SDLK_LEFT; break;
+        case SDLK_KP_6: k = SDLK_RIGHT; break;
+        case SDLK_KP_1: k = SDLK_END; break;
+        case SDLK_KP_2: k = SDLK_DOWN; break;
+        case SDLK_KP_3: k = SDLK_PAGEDOWN; break;
+        case SDLK_KP_0: k = SDLK_INSERT; break;
+        case SDLK_KP_PERIOD: k = SDLK_DELETE; break;
+        default: break;
+        }
+    }
+    switch (k) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: *character = 13; return true;
+    case SDLK_ESCAPE: *character = 27; return true;
+    case SDLK_BACKSPACE: *character = 8; return true;
+    case SDLK_TAB:
+        if (mods & KMOD_SHIFT)
+            *extended = 15;
+        else
+            *character = 9;
+        return true;
+    case SDLK_HOME: *extended = ctrl ? 119 : 71; return true;
+    case SDLK_UP: *extended = 72; return true;
+    case SDLK_PAGEUP: *extended = ctrl ? 132 : 73; return true;
+    case SDLK_LEFT: *extended = ctrl ? 115 : 75; return true;
+    case SDLK_RIGHT: *extended = ctrl ? 116 : 77; return true;
+    case SDLK_END: *extended = ctrl ? 117 : 79; return true;
+    case SDLK_DOWN: *extended = 80; return true;
+    case SDLK_PAGEDOWN: *extended = ctrl ? 118 : 81; return true;
+    case SDLK_INSERT: *extended = 82; return true;
+    case SDLK_DELETE: *extended = 83; return true;
+    default: break;
+    }
+    if (k >= SDLK_F1 && k <= SDLK_F12) {
+        *extended = FunctionKeyCode(k - SDLK_F1 + 1, mods);
+        return true;
+    }
+    if (k >= SDLK_a && k <= SDLK_z && ctrl && !alt) {
+        *character = static_cast<uint8_t>(k - SDLK_a + 1); // Ctrl+A = 1 ... Ctrl+Z = 26
+        return true;
+    }
+    if (alt && !ctrl) {
+        // Alt with a letter or digit gives the key's scan code as an extended code.
+        static constexpr uint8_t Letters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                                49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+        if (k >= SDLK_a && k <= SDLK_z)
+            *extended = Letters[k - SDLK_a];
+        else if (k >= SDLK_1 && k <= SDLK_9)
+            *extended = static_cast<uint8_t>(120 + k - SDLK_1);
+        else if (k == SDLK_0)
+            *extended = 129;
+        return *extended != 0;
+    }
+    return false;
+}
+
+void TypeText(const char* utf8) {
+    SDL_Keymod mods = SDL_GetModState();
+    // Ctrl and Alt combinations were taken as keys already.
+    if (((mods & KMOD_CTRL) && !(mods & KMOD_ALT)) || ((mods & KMOD_LALT) && !(mods & KMOD_CTRL)))
+        return;
+    std::string_view text(utf8);
+    while (!text.empty()) {
+        uint32_t cp;
+        bool raw;
+        int length = DecodeUtf8(text, &cp, &raw);
+        int c = raw ? -1 : UnicodeToCp437(cp);
+        if (c >= 0) PushKeystroke(static_cast<uint8_t>(c), 0);
+        text.remove_prefix(length);
+    }
+}
+
+void MouseMoved(int x, int y) {
+    int w, h;
+    SDL_GetWindowSize(Window, &w, &h);
+    SDL_Rect r = PictureRect(w, h);
+    if (r.w <= 0 || r.h <= 0) return;
+    MouseRealMove((x - r.x + 0.5) / r.w, (y - r.y + 0.5) / r.h);
+}
+
+uint8_t ButtonBit(uint8_t sdlButton) {
+    switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return 1;
+    case SDL_BUTTON_RIGHT: return 2;
+    case SDL_BUTTON_MIDDLE: return 4;
+    default: return 0;
+    }
+}
+
+void HandleEvent(const SDL_Event& e) {
+    bool real = !ScriptActive(); // real input counts once the input file is used up
+    switch (e.type) {
+    case SDL_QUIT: WindowClosedByUser(); break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+            WindowClosedByUser();
+        else
+            Dirty = true;
+        break;
+    case SDL_KEYDOWN: {
+        const SDL_Keysym& key = e.key.keysym;
+        if ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT)) {
+            if (!e.key.repeat) ToggleFullscreen();
+            break;
+        }
+        if (key.sym == SDLK_F5 && (key.mod & KMOD_CTRL)) {
+            if (!e.key.repeat) WriteScreenFile();
+            break;
+        }
+        uint8_t character, extended;
+        if (real && KeystrokeOf(key, &character, &extended)) PushKeystroke(character, extended);
+        break;
+    }
+    case SDL_TEXTINPUT:
+        if (real) TypeText(e.text.text);
+        break;
+    case SDL_MOUSEMOTION:
+        if (real) MouseMoved(e.motion.x, e.motion.y);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (real) {
+            MouseMoved(e.button.x, e.button.y);
+            MouseRealButton(ButtonBit(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
+        }
+        break;
+    default: break;
+    }
+}
+
+} // namespace
+
+bool WindowOpen() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        fprintf(stderr, "kestra: cannot open a window: %s\n", SDL_GetError());
+        return false;
+    }
+    int w, h;
+    NaturalSize(&w, &h);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (Options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    Window =
+        SDL_CreateWindow("KESTRA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (Window) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_TARGETTEXTURE);
+    if (Window && !Renderer) Renderer = SDL_CreateRenderer(Window, -1, 0);
+    if (!Renderer) {
+        fprintf(stderr, "kestra: cannot open a window: %s\n", SDL_GetError());
+        if (Window) SDL_DestroyWindow(Window);
+        Window = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    ChosenW = w;
+    ChosenH = h;
+    // The program draws its own pointer; the system's stays away from the picture while a
+    // mouse is in use.
+    SDL_ShowCursor(Options.noMouse ? SDL_ENABLE : SDL_DISABLE);
+    SDL_StartTextInput();
+    Present();
+    return true;
+}
+
+void WindowClose() {
+    if (!Window) return;
+    if (Sharp) SDL_DestroyTexture(Sharp);
+    if (Picture) SDL_DestroyTexture(Picture);
+    SDL_DestroyRenderer(Renderer);
+    SDL_DestroyWindow(Window);
+    Sharp = Picture = nullptr;
+    Renderer = nullptr;
+    Window = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool WindowIsOpen() {
+    return Window != nullptr;
+}
+
+void WindowPump() {
+    if (!Window) return;
+    SDL_Event e;
+    while (Window && SDL_PollEvent(&e))
+        HandleEvent(e);
+    if (Window) PresentWhenDue();
+}
+
+void WindowIdle(uint32_t ms) {
+    if (!Window) return;
+    // Wake up in time for a frame that is waiting to be presented.
+    if (Changed()) {
+        uint32_t since = SDL_GetTicks() - LastPresent;
+        ms = std::min(ms, since >= FrameMs ? 0 : FrameMs - since);
+    }
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(ms))) HandleEvent(e);
+    WindowPump();
+}
+
+void WindowWarpMouse(int x, int y) {
+    if (!Window || SDL_GetMouseFocus() != Window) return;
+    int w, h;
+    SDL_GetWindowSize(Window, &w, &h);
+    SDL_Rect r = PictureRect(w, h);
+    int columns = GetMaxX() + 1, rows = GetMaxY() + 1;
+    if (columns <= 0 || rows <= 0) return;
+    SDL_WarpMouseInWindow(Window, r.x + static_cast<int>((x + 0.5) * r.w / columns),
+                          r.y + static_cast<int>((y + 0.5) * r.h / rows));
+}
