@@ -1,0 +1,44 @@
+// The encoder's dictionary of window positions: buckets of groups of chains. A bucket
+// (chosen by the two bytes at a position) lists groups in increasing key order; a group
+// holds every position with the same two bytes, chained in increasing order of the bytes
+// that follow. Inserting a position finds its longest match in the same walk.
+#ifndef CODEC_DICTIONARY_H
+#define CODEC_DICTIONARY_H
+
+#include <stdint.h>
+
+enum { DICT_EMPTY = 0xFFFF };
+
+struct dictionary {
+    uint16_t* buckets;     // 2^B entries: head node of the bucket's first group
+    uint16_t* link_a;      // head: next group's head; other members: prefix length with predecessor
+    uint16_t* link_b;      // chain successor
+    unsigned bucket_bits;  // B: 9 ... 15
+    uint32_t window;       // H: node of position p is p mod H
+    const uint8_t* buffer; // bytes from position base on
+    uint32_t base;
+    uint32_t newest;      // the position being coded (every member lies in [newest - H, newest])
+    uint32_t newest_node; // newest mod H
+};
+
+struct dict_match {
+    uint32_t position;
+    uint32_t length; // 0: no candidate
+};
+
+// Empties the bucket table.
+void dict_reset(dictionary* d);
+
+// Sets the position being coded (before removals and insertion for it).
+void dict_set_newest(dictionary* d, uint32_t p);
+
+// Inserts the newest position with lookahead limit limit and returns its candidate match.
+dict_match dict_insert(dictionary* d, uint32_t limit);
+
+// The most recent chain member after candidate m that shares at least m.length bytes.
+uint32_t dict_refine(const dictionary* d, dict_match m);
+
+// Removes the oldest position w (= newest - H) if it was inserted.
+void dict_remove(dictionary* d, uint32_t w, uint32_t limit);
+
+#endif
