@@ -47,14 +47,28 @@ std::array<uint32_t, 256> Usage(const DecodedPicture& picture) {
     return usage;
 }
 
-// The `limit` keys used by most pixels (ties to the smaller key), at least one.
-std::vector<int> MostUsed(const std::vector<uint32_t>& useOfKey, size_t limit) {
+struct KeyUse {
+    int key;
+    uint32_t use;
+};
+
+// The `limit` keys used by most pixels (ties to the smaller key), at least one. Keys may
+// repeat; their uses add up.
+std::vector<int> MostUsed(std::vector<KeyUse> uses, size_t limit) {
+    std::sort(uses.begin(), uses.end(), [](KeyUse a, KeyUse b) { return a.key < b.key; });
+    std::vector<KeyUse> merged;
+    for (const KeyUse u : uses) {
+        if (u.use == 0) continue;
+        if (!merged.empty() && merged.back().key == u.key)
+            merged.back().use += u.use;
+        else
+            merged.push_back(u);
+    }
+    std::stable_sort(merged.begin(), merged.end(),
+                     [](KeyUse a, KeyUse b) { return a.use > b.use; });
     std::vector<int> keys;
-    for (size_t k = 0; k < useOfKey.size(); ++k)
-        if (useOfKey[k] > 0) keys.push_back(static_cast<int>(k));
-    std::stable_sort(keys.begin(), keys.end(),
-                     [&](int a, int b) { return useOfKey[a] > useOfKey[b]; });
-    if (keys.size() > limit) keys.resize(limit);
+    for (size_t k = 0; k < merged.size() && k < limit; ++k)
+        keys.push_back(merged[k].key);
     if (keys.empty()) keys.push_back(0);
     return keys;
 }
@@ -63,10 +77,10 @@ std::vector<int> MostUsed(const std::vector<uint32_t>& useOfKey, size_t limit) {
 // EGA colour and the 16 EGA colours most pixels need are loaded.
 void QuantiseToEga(const DecodedPicture& picture, PictureColourPlan& plan) {
     const auto usage = Usage(picture);
-    std::vector<uint32_t> useOfEga(64);
+    std::vector<KeyUse> uses;
     for (int i = 0; i < 256; ++i)
-        useOfEga[NearestEgaColour(picture.palette[i])] += usage[i];
-    const std::vector<int> chosen = MostUsed(useOfEga, 16);
+        uses.push_back({NearestEgaColour(picture.palette[i]), usage[i]});
+    const std::vector<int> chosen = MostUsed(std::move(uses), 16);
     std::array<PictureRgb, 16> shown{};
     for (size_t k = 0; k < chosen.size(); ++k) {
         plan.registers[k] = static_cast<int16_t>(chosen[k]);
@@ -80,11 +94,12 @@ void QuantiseToEga(const DecodedPicture& picture, PictureColourPlan& plan) {
 // More than 16 colours into DACs 0-15: the 16 distinct 6-bit colours most pixels use.
 void QuantiseToDacs(const DecodedPicture& picture, PictureColourPlan& plan) {
     const auto usage = Usage(picture);
-    std::vector<uint32_t> useOfColour(1 << 18);
-    auto key = [](PictureRgb six) { return six.r << 12 | six.g << 6 | six.b; };
-    for (int i = 0; i < 256; ++i)
-        useOfColour[key(Six(picture.palette[i]))] += usage[i];
-    const std::vector<int> chosen = MostUsed(useOfColour, 16);
+    std::vector<KeyUse> uses;
+    for (int i = 0; i < 256; ++i) {
+        const PictureRgb six = Six(picture.palette[i]);
+        uses.push_back({six.r << 12 | six.g << 6 | six.b, usage[i]});
+    }
+    const std::vector<int> chosen = MostUsed(std::move(uses), 16);
     std::array<PictureRgb, 16> shown{};
     for (size_t k = 0; k < chosen.size(); ++k) {
         const PictureRgb six = {static_cast<uint8_t>(chosen[k] >> 12),

@@ -16,9 +16,9 @@ struct PcxSpec {
     int bytesPerLine = 0; // 0: the least that holds a row, rounded up to even
     int version = 5;
     bool compressed = true;
-    std::vector<uint8_t> pixels{};          // width x height colour numbers
-    std::vector<PictureRgb> palette{};      // header (up to 16) or trailer (256) entries
-    bool trailer = true;                  // 8-bit pictures: append the 256-colour palette
+    std::vector<uint8_t> pixels{};           // width x height colour numbers
+    std::vector<PictureRgb> palette{};       // header (up to 16) or trailer (256) entries
+    bool trailer = true;                     // 8-bit pictures: append the 256-colour palette
     uint8_t cgaBackground = 0, cgaFlags = 0; // 2-bit pictures: header bytes 16 and 19
 };
 
@@ -39,10 +39,11 @@ inline std::vector<uint8_t> PcxLine(const PcxSpec& s, int y) {
     std::vector<uint8_t> line(static_cast<size_t>(bpl) * s.planes, 0);
     for (int p = 0; p < s.planes; ++p)
         for (int x = 0; x < s.width; ++x) {
-            const int value = (s.pixels[y * s.width + x] >> (p * s.bitsPerPixel)) &
-                              ((1 << s.bitsPerPixel) - 1);
+            const int value =
+                (s.pixels[y * s.width + x] >> (p * s.bitsPerPixel)) & ((1 << s.bitsPerPixel) - 1);
             const int bit = x * s.bitsPerPixel;
-            line[p * bpl + bit / 8] |= static_cast<uint8_t>(value << (8 - s.bitsPerPixel - bit % 8));
+            line[p * bpl + bit / 8] |=
+                static_cast<uint8_t>(value << (8 - s.bitsPerPixel - bit % 8));
         }
     return line;
 }
@@ -50,7 +51,8 @@ inline std::vector<uint8_t> PcxLine(const PcxSpec& s, int y) {
 inline void PcxEncode(const std::vector<uint8_t>& line, std::vector<uint8_t>& out) {
     for (size_t i = 0; i < line.size();) {
         size_t run = 1;
-        while (i + run < line.size() && line[i + run] == line[i] && run < 63) ++run;
+        while (i + run < line.size() && line[i + run] == line[i] && run < 63)
+            ++run;
         if (run > 1 || (line[i] & 0xC0) == 0xC0) out.push_back(static_cast<uint8_t>(0xC0 | run));
         out.push_back(line[i]);
         i += run;
@@ -90,7 +92,8 @@ inline std::vector<uint8_t> MakePcx(const PcxSpec& s) {
     if (eightBit && s.trailer) {
         out.push_back(0x0C);
         for (int i = 0; i < 256; ++i) {
-            const PictureRgb c = i < static_cast<int>(s.palette.size()) ? s.palette[i] : PictureRgb{};
+            const PictureRgb c =
+                i < static_cast<int>(s.palette.size()) ? s.palette[i] : PictureRgb{};
             out.insert(out.end(), {c.r, c.g, c.b});
         }
     }
@@ -101,9 +104,9 @@ struct GifSpec {
     int screenWidth = 0, screenHeight = 0; // 0: the image's size
     int left = 0, top = 0, width = 0, height = 0;
     bool interlaced = false;
-    std::vector<uint8_t> pixels{};      // width x height, top row first
-    std::vector<PictureRgb> global{};   // empty: no global table (a power of two otherwise)
-    std::vector<PictureRgb> local{};    // empty: no local table
+    std::vector<uint8_t> pixels{};    // width x height, top row first
+    std::vector<PictureRgb> global{}; // empty: no global table (a power of two otherwise)
+    std::vector<PictureRgb> local{};  // empty: no local table
     bool secondImage = false;         // a further image after the first (all colour 1)
     bool controlExtension = false;    // a graphic control block before the image
 };
@@ -117,7 +120,8 @@ inline int GifWriteToVector(GifFileType* gif, const GifByteType* data, int n) {
 inline ColorMapObject* GifMap(const std::vector<PictureRgb>& colours) {
     if (colours.empty()) return nullptr;
     std::vector<GifColorType> c(colours.size());
-    for (size_t i = 0; i < colours.size(); ++i) c[i] = {colours[i].r, colours[i].g, colours[i].b};
+    for (size_t i = 0; i < colours.size(); ++i)
+        c[i] = {colours[i].r, colours[i].g, colours[i].b};
     return GifMakeMapObject(static_cast<int>(colours.size()), c.data());
 }
 
@@ -142,17 +146,23 @@ inline std::vector<uint8_t> MakeGif(const GifSpec& s) {
         EGifPutLine(gif, row.data(), s.width);
     };
     if (s.interlaced) {
-        for (int y = 0; y < s.height; y += 8) put(y);
-        for (int y = 4; y < s.height; y += 8) put(y);
-        for (int y = 2; y < s.height; y += 4) put(y);
-        for (int y = 1; y < s.height; y += 2) put(y);
+        for (int y = 0; y < s.height; y += 8)
+            put(y);
+        for (int y = 4; y < s.height; y += 8)
+            put(y);
+        for (int y = 2; y < s.height; y += 4)
+            put(y);
+        for (int y = 1; y < s.height; y += 2)
+            put(y);
     } else {
-        for (int y = 0; y < s.height; ++y) put(y);
+        for (int y = 0; y < s.height; ++y)
+            put(y);
     }
     if (s.secondImage) {
         EGifPutImageDesc(gif, 0, 0, s.width, s.height, false, nullptr);
         std::vector<GifPixelType> ones(s.width, 1);
-        for (int y = 0; y < s.height; ++y) EGifPutLine(gif, ones.data(), s.width);
+        for (int y = 0; y < s.height; ++y)
+            EGifPutLine(gif, ones.data(), s.width);
     }
     EGifCloseFile(gif, &error);
     GifFreeMapObject(global);
