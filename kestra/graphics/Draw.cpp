@@ -1,5 +1,6 @@
 // Points, lines, rectangles, box outlines, circles, ellipses, flood fill and the dissolve.
 // Everything is cut at the page edges: nothing is written outside the active page.
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -10,20 +11,29 @@
 
 namespace {
 
-// Bresenham from (x0, y0) to (x1, y1), both ends included; each pixel drawn when its bit
-// of the pattern is set, the high bit first, repeating every 16 pixels.
+// Bresenham from (x0, y0) to (x1, y1), both ends included. The pixels do not depend on
+// the direction: the line is traced from its left (or top) end, while the pattern still
+// counts from the start: each pixel is drawn when its bit is set, the high bit first,
+// repeating every 16 pixels.
 void Line(int x0, int y0, int x1, int y1, uint16_t pattern) {
+    const bool reversed = x0 > x1 || (x0 == x1 && y0 > y1);
+    if (reversed) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+    }
     const uint8_t value = DrawValue();
-    const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    const int dx = x1 - x0;
     const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    const unsigned last = unsigned(std::max(dx, -dy));
     int err = dx + dy;
     for (unsigned i = 0;; ++i) {
-        if (pattern & (0x8000u >> (i & 15))) PlotClipped(x0, y0, value);
+        const unsigned n = reversed ? last - i : i;
+        if (pattern & (0x8000u >> (n & 15))) PlotClipped(x0, y0, value);
         if (x0 == x1 && y0 == y1) break;
         const int e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
-            x0 += sx;
+            ++x0;
         }
         if (e2 <= dx) {
             err += dx;
@@ -139,6 +149,11 @@ void DrawEllipse(int16_t rxIn, int16_t ryIn) {
     const uint8_t value = DrawValue();
     const int cx = KitX, cy = KitY;
     const int64_t rx = std::abs(int(rxIn)), ry = std::abs(int(ryIn));
+    if (rx == 0 || ry == 0) {
+        Line(int(cx - rx), int(cy - ry), int(cx + rx), int(cy + ry), 0xFFFF);
+        NoteDrawn();
+        return;
+    }
     const int64_t rx2 = rx * rx, ry2 = ry * ry;
     int64_t x = 0, y = ry;
     int64_t dx = 0, dy = 2 * rx2 * y;
