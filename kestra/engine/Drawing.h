@@ -22,3 +22,12 @@ void FadeCommand();            // "W"
 void WipeCommand();            // "w"
 void PageCommand();            // "x"
 void BlockCommand();           // "K"
+
+// The rectangles of the "we" wipe: centred on (cx, cy), half sizes w and h after each
+// step, growing by 1, 2, 3, 4 and then 5 pixels up to hx and hy.
+struct ExplodeSteps {
+    int cx, cy, hx, hy, w, h, s;
+};
+void StartExplode(ExplodeSteps& e, int x1, int y1, int x2, int y2);
+// False when the rectangle had reached its full size at the last step.
+bool NextExplodeStep(ExplodeSteps& e);

@@ -16,27 +16,39 @@ static void StripPair(int step, int i) {
              maxY);
 }
 
+void StartExplode(ExplodeSteps& e, int x1, int y1, int x2, int y2) {
+    e.cx = x1 + (x2 - x1) / 2;
+    e.cy = y1 + (y2 - y1) / 2;
+    e.hx = e.cx - x1;
+    e.hy = e.cy - y1;
+    e.w = e.hx;
+    e.h = e.hy;
+    while (e.w > 0 && e.h > 0) {
+        e.w--;
+        e.h--;
+    }
+    e.s = 0;
+}
+
+bool NextExplodeStep(ExplodeSteps& e) {
+    if (e.s > 0 && e.w == e.hx && e.h == e.hy) return false;
+    if (e.s < 5) e.s++;
+    e.w = std::min(e.w + e.s, e.hx);
+    e.h = std::min(e.h + e.s, e.hy);
+    return true;
+}
+
 // A rectangle that grows from a centred line with accelerating steps.
 static void Explode(uint16_t delay) {
     for (int i = 1; i <= 4; i++)
         Coord[i] = NextNumber();
-    int x1 = Coord[1], y1 = Coord[2], x2 = Coord[3], y2 = Coord[4];
-    int cx = x1 + (x2 - x1) / 2, cy = y1 + (y2 - y1) / 2;
-    int hx = cx - x1, hy = cy - y1;
-    int w = hx, h = hy;
-    while (w > 0 && h > 0) {
-        w--;
-        h--;
-    }
-    int s = 0;
-    do {
-        if (s < 5) s++;
-        w = std::min(w + s, hx);
-        h = std::min(h + s, hy);
-        FillRect(static_cast<int16_t>(cx - w), static_cast<int16_t>(cx + w),
-                 static_cast<int16_t>(cy - h), static_cast<int16_t>(cy + h));
+    ExplodeSteps e;
+    StartExplode(e, Coord[1], Coord[2], Coord[3], Coord[4]);
+    while (NextExplodeStep(e)) {
+        FillRect(static_cast<int16_t>(e.cx - e.w), static_cast<int16_t>(e.cx + e.w),
+                 static_cast<int16_t>(e.cy - e.h), static_cast<int16_t>(e.cy + e.h));
         Delay(delay);
-    } while (!(w == hx && h == hy));
+    }
 }
 
 void WipeCommand() {

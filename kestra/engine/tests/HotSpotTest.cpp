@@ -1,0 +1,96 @@
+// Hot-spots and the screen loop: which definition is followed, and when the loop ends.
+#include "Headless.h"
+
+namespace {
+
+constexpr Rgb Black{0, 0, 0};
+
+class HotSpotTest : public HeadlessTest {
+  protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        // Every target marks the screen with its own point and waits there.
+        Write("B", Script({"P5 5", "U"}));
+        Write("C", Script({"P9 9", "U"}));
+    }
+    // Which of B and C the input led to: 'B', 'C' or '-'.
+    char Reached(const std::string& screenA, const std::string& input) {
+        Write("A", screenA);
+        RunResult r = Kestra("A", input + "shot s\nkey z\n");
+        EXPECT_EQ(r.status, 0) << r.err;
+        Shot s = LoadShot("s");
+        if (!s.Loaded()) return '?';
+        bool b = s.At(5, 5) != Black, c = s.At(9, 9) != Black;
+        return b && !c ? 'B' : c && !b ? 'C' : '-';
+    }
+};
+
+TEST_F(HotSpotTest, TheLastMatchingDefinitionIsFollowed) {
+    struct Case {
+        const char* name;
+        std::string screen;
+        const char* input;
+        char reached;
+    } cases[] = {
+        {"two key hot-spots on one key", Script({"yXB", "yXC"}), "key x\n", 'C'},
+        {"a typed letter is upper-cased", Script({"yXB"}), "key x\n", 'B'},
+        {"lower-case key hot-spots never match", Script({"yxB", "yQC"}), "key x\nkey q\n", 'C'},
+        {"Up does not follow a hot-spot on H", Script({"yHB", "yQC"}), "key Up\nkey q\n", 'C'},
+        {"Enter key hot-spot and the pointer hot-spot under the pointer",
+         Script({"j0 0 639 349 B", "y\x1e"
+                                   "C"}),
+         "key Enter\n", 'C'},
+        {"the pointer hot-spot defined later wins",
+         Script({"y\x1e"
+                 "C",
+                 "j0 0 639 349 B"}),
+         "key Enter\n", 'B'},
+        {"Esc key hot-spot",
+         Script({"y\x1f"
+                 "B"}),
+         "key Esc\n", 'B'},
+        {"a click outside the rectangle is not followed", Script({"j100 100 200 200 B", "yQC"}),
+         "click 300 300\nkey q\n", 'C'},
+        {"a left click inside", Script({"j100 100 200 200 B"}), "click 150 150\n", 'B'},
+        {"a right click inside", Script({"j100 100 200 200 B"}), "click 150 150 right\n", 'B'},
+        {"the edges belong to the rectangle", Script({"j100 100 200 200 B"}), "click 200 200\n",
+         'B'},
+        {"hot-spots override the script's own link", Script({"J C", "yQB"}), "key q\n", 'B'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Reached(c.screen, c.input), c.reached);
+    }
+}
+
+TEST_F(HotSpotTest, StopEndsTheLoopButStopInLowerCaseIsAFile) {
+    Write("STOP", Script({"P5 5", "U"}));
+    Write("stop", Script({"P9 9", "U"}));
+    Write("A", Script({"yQSTOP"}));
+    RunResult r = Kestra("A", "key q\nshot s\nkey z\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(Exists("shots/s.png")); // closed at once: STOP is no screen
+    EXPECT_EQ(Reached(Script({"yQstop"}), "key q\n"), 'C');
+}
+
+TEST_F(HotSpotTest, FiftyFirstDefinitionIsIgnored) {
+    std::string screen;
+    for (int i = 0; i < 50; i++)
+        screen += "yXB\r\n";
+    screen += "yXC\r\n";
+    EXPECT_EQ(Reached(screen, "key x\n"), 'B');
+}
+
+TEST_F(HotSpotTest, PointerIsShownOnlyWithPointerHotSpots) {
+    // The keyboard pointer is drawn into the screen's pixels at the centre (319, 174).
+    Write("A", Script({"j0 0 10 10 B"}));
+    RunResult r = Kestra("A", "shot s\nclick 5 5\nkey z\n", "--no-mouse");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(LoadShot("s").LitInRow(180, 319, 331), 0);
+    Write("K", Script({"yQB"}));
+    r = Kestra("K", "shot s\nkey q\nkey z\n", "--no-mouse");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(LoadShot("s").LitInRow(180, 319, 331), 0);
+}
+
+} // namespace

@@ -1,0 +1,196 @@
+// The screen file reader, the number tokens, the tone run and the flow commands.
+#include "Headless.h"
+
+namespace {
+
+constexpr Rgb Black{0, 0, 0};
+
+class ScriptTest : public HeadlessTest {
+  protected:
+    Shot RunAndShoot(const std::string& first = "SCREEN") {
+        RunResult r = Kestra(first, "shot s\nkey z\n");
+        EXPECT_EQ(r.status, 0) << r.err;
+        return LoadShot("s");
+    }
+    // Time from the tone of `from` hertz to the tone of `to` hertz.
+    static long Between(const std::string& log, int from, int to) {
+        long a = -1, b = -1;
+        for (const Tone& t : Tones(log)) {
+            if (t.hz == from && a < 0) a = t.ms;
+            if (t.hz == to && b < 0) b = t.ms;
+        }
+        return a < 0 || b < 0 ? -1 : b - a;
+    }
+};
+
+TEST_F(ScriptTest, LinesEndAtCarriageReturnsOnly) {
+    // LF never ends a line: the two commands are one line, whose y token "5P7" is 0.
+    Write("SCREEN", "P5 5\nP7 5\n");
+    Shot s = RunAndShoot();
+    ASSERT_TRUE(s.Loaded());
+    EXPECT_NE(s.At(5, 0), Black);
+    EXPECT_EQ(s.At(5, 5), Black);
+    EXPECT_EQ(s.At(7, 5), Black);
+}
+
+TEST_F(ScriptTest, LongLineRunsAsItsFirstHundredCharacters) {
+    std::string line = "P5 5" + std::string(96, ' ') + "P9 9" + std::string(46, ' ');
+    Write("SCREEN", line + "\r\nP11 11\r\n");
+    Shot s = RunAndShoot();
+    ASSERT_TRUE(s.Loaded());
+    EXPECT_NE(s.At(5, 5), Black);
+    EXPECT_EQ(s.At(9, 9), Black);   // the rest of the long line is dropped
+    EXPECT_NE(s.At(11, 11), Black); // and the next line runs
+}
+
+TEST_F(ScriptTest, NumberTokens) {
+    struct Case {
+        const char* line;
+        int x, y; // where the point lands
+    } cases[] = {
+        {"P$1F 5", 31, 5},   // hexadecimal
+        {"P000031 5", 3, 5}, // six digits: the first five count
+        {"P65541 5", 5, 5},  // above 32767: the low 16 bits
+        {"P+7 5", 7, 5},     // a sign
+        {"P5  5", 5, 0},     // two blanks: an empty token is 0, the 5 is the third
+        {"P5x 6", 0, 6},     // an invalid token is 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Write("SCREEN", Script({c.line}));
+        Shot s = RunAndShoot();
+        ASSERT_TRUE(s.Loaded());
+        EXPECT_NE(s.At(c.x, c.y), Black);
+        EXPECT_EQ(s.LitInRow(c.y, 0, 639), 1);
+    }
+}
+
+TEST_F(ScriptTest, WaitsTakeTheirMilliseconds) {
+    struct Case {
+        const char* line;
+        long waited;
+    } cases[] = {{"D100", 100}, {"D 100", 0}, {"D40000", 40000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Write("SCREEN", Script({"S100 1", "", c.line, "S200 1", ""}));
+        RunResult r = Kestra("SCREEN", "key a\nkey z\n");
+        EXPECT_EQ(Between(r.soundLog, 100, 200), 1 + c.waited) << r.soundLog;
+    }
+}
+
+TEST_F(ScriptTest, ToneRunPlaysUntilALineWithoutS) {
+    Write("SCREEN", Script({"S440 200", "S0 100", "S880 200", "D500", "S100 1", ""}));
+    RunResult r = Kestra("SCREEN", "key z\n");
+    auto tones = Tones(r.soundLog);
+    ASSERT_GE(tones.size(), 4u) << r.soundLog;
+    long start = -1;
+    bool silentAt200 = false, silentAt500 = false;
+    for (const Tone& t : tones) {
+        if (t.hz == 440) start = t.ms;
+        if (start >= 0 && t.hz == 0 && t.ms == start + 200) silentAt200 = true;
+        if (start >= 0 && t.hz == 0 && t.ms == start + 500) silentAt500 = true;
+    }
+    ASSERT_GE(start, 0);
+    EXPECT_TRUE(silentAt200) << r.soundLog;
+    EXPECT_TRUE(silentAt500) << r.soundLog;
+    EXPECT_EQ(Between(r.soundLog, 440, 880), 300);
+    // D500 ended the run and was not executed: the next line follows at once.
+    EXPECT_EQ(Between(r.soundLog, 440, 100), 500);
+}
+
+TEST_F(ScriptTest, ToneLineAtTheEndOfTheFile) {
+    struct Case {
+        const char* ending;
+        bool played;
+    } cases[] = {{"", false}, {"\r", false}, {"\r\n", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.ending));
+        Write("SCREEN", std::string("P1 1\r\nS440 10") + c.ending);
+        RunResult r = Kestra("SCREEN", "key z\n");
+        EXPECT_EQ(r.soundLog.find("tone 440") != std::string::npos, c.played) << r.soundLog;
+    }
+}
+
+TEST_F(ScriptTest, JumpRunsTheRestOfTheFileThenGoesOnWithoutWaiting) {
+    Write("A", Script({"J B", "P5 5", "wv"}));
+    Write("B", Script({"P9 9", "U"}));
+    Shot s = RunAndShoot("A");
+    ASSERT_TRUE(s.Loaded());
+    EXPECT_NE(s.At(5, 5), Black);
+    EXPECT_NE(s.At(9, 9), Black);
+}
+
+TEST_F(ScriptTest, IncludeInsideAnIncludedFileResumesTheIncludedFile) {
+    Write("A", Script({"P1 1", "I B", "P3 3"}));
+    Write("B", Script({"P5 5", "I C", "P7 7", "U"}));
+    Write("C", Script({"P9 9"}));
+    Shot s = RunAndShoot("A");
+    ASSERT_TRUE(s.Loaded());
+    EXPECT_NE(s.At(1, 1), Black);
+    EXPECT_NE(s.At(5, 5), Black);
+    EXPECT_NE(s.At(7, 7), Black);
+    EXPECT_EQ(s.At(3, 3), Black);
+    EXPECT_EQ(s.At(9, 9), Black);
+}
+
+TEST_F(ScriptTest, IncludeResumesTheIncludingFile) {
+    Write("A", Script({"P1 1", "IxB", "P3 3", "U"}));
+    Write("B", Script({"P5 5"}));
+    Shot s = RunAndShoot("A");
+    ASSERT_TRUE(s.Loaded());
+    EXPECT_NE(s.At(1, 1), Black);
+    EXPECT_NE(s.At(5, 5), Black);
+    EXPECT_NE(s.At(3, 3), Black);
+}
+
+TEST_F(ScriptTest, LoopReplaysUntilAKey) {
+    Write("SCREEN", Script({"S440 10", "", "l", "S880 10", ""}));
+    RunResult r = Kestra("SCREEN", "wait 100\nkey x\nkey z\n");
+    EXPECT_EQ(r.status, 0);
+    int before = 0, after = 0;
+    bool seen880 = false;
+    for (const Tone& t : Tones(r.soundLog)) {
+        if (t.hz == 440) (seen880 ? after : before)++;
+        if (t.hz == 880) seen880 = true;
+    }
+    EXPECT_GE(before, 5) << r.soundLog;
+    EXPECT_TRUE(seen880);
+    EXPECT_EQ(after, 0);
+}
+
+TEST_F(ScriptTest, SkipTwoLinesAndComments) {
+    Write("SCREEN", Script({"Q", "P1 1", "P3 3", "P5 5", "% P7 7"}));
+    Shot s = RunAndShoot();
+    ASSERT_TRUE(s.Loaded());
+    EXPECT_EQ(s.At(1, 1), Black);
+    EXPECT_EQ(s.At(3, 3), Black);
+    EXPECT_NE(s.At(5, 5), Black);
+}
+
+TEST_F(ScriptTest, StatusLineUsesTheBarColours) {
+    Write("SCREEN", Script({"a4 14", "r hello", "O4", "P639 349"}));
+    Shot s = RunAndShoot();
+    ASSERT_TRUE(s.Loaded());
+    EXPECT_EQ(s.At(600, 2), s.At(639, 349)); // the band is filled in bar colour 4
+}
+
+TEST_F(ScriptTest, ScrambledFileRunsLikeItsPlainForm) {
+    std::string plain =
+        Script({"O4", "RF10 10 60 40", "O15", "L1 1 100 100", "P71 1", "T3", "C200 100 30"});
+    Write("PLAIN", plain);
+    Shot a = RunAndShoot("PLAIN");
+    ASSERT_TRUE(a.Loaded());
+    std::string command =
+        std::string(SCRAMBLE_BIN) + " screen " + Path("PLAIN") + " " + Path("SCRAMBLD");
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::string scrambled = Read("SCRAMBLD");
+    ASSERT_GT(scrambled.size(), 3u);
+    EXPECT_EQ(uint8_t(scrambled[0]), 0xD1);
+    EXPECT_EQ(scrambled.find("RF10"), std::string::npos);
+    Shot b = RunAndShoot("SCRAMBLD");
+    ASSERT_TRUE(b.Loaded());
+    EXPECT_EQ(a.rgb, b.rgb);
+    EXPECT_NE(b.At(30, 20), Black);
+}
+
+} // namespace

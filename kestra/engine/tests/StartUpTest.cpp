@@ -1,0 +1,82 @@
+// Start-up and close: the first argument, the wait after a chain, the banner.
+#include "Headless.h"
+
+namespace {
+
+constexpr Rgb Black{0, 0, 0};
+const char* const BannerLine = "KESTRA presentation runtime";
+
+class StartUpTest : public HeadlessTest {};
+
+TEST_F(StartUpTest, FirstArgument) {
+    Write("show.cfg", Script({"P5 5", "U"}));
+    Write(".CFG", Script({"P5 5"}));
+    struct Case {
+        const char* name;
+        const char* args;
+        bool shown; // the argument ran as a screen and kestra waited for a key
+    } cases[] = {
+        {"a list file name in lower case runs a presentation", "show.cfg", false},
+        {"no argument runs kestra.cfg", "", false},
+        {".CFG alone is a screen name", ".CFG", true},
+        {"a missing first screen shows an empty screen and waits", "NOPE", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(Path("shots/s.png").c_str());
+        RunResult r = Kestra(c.args, "shot s\nkey z\n");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(Exists("shots/s.png"), c.shown);
+        EXPECT_NE(r.out.find(BannerLine), std::string::npos);
+    }
+    Shot s = LoadShot("s");
+    ASSERT_TRUE(s.Loaded());
+    EXPECT_EQ(s.LitInRow(5, 0, 639), 0);
+}
+
+TEST_F(StartUpTest, WaitAfterTheChain) {
+    Write("WAITS", Script({"P5 5"}));
+    Write("NOWAIT", Script({"P5 5", "u"}));
+    Write("LEAVES", Script({"J WAITS"}));
+    struct Case {
+        const char* first;
+        int status; // 3: kestra waited for input that never came
+    } cases[] = {{"WAITS", 3}, {"NOWAIT", 0}, {"LEAVES", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        RunResult r = Kestra(c.first, "");
+        EXPECT_EQ(r.status, c.status) << r.err;
+    }
+    // A chain that ends on another screen closes at once.
+    Write("FIRST", Script({"J NOWAIT2"}));
+    Write("NOWAIT2", Script({"P5 5"}));
+    EXPECT_EQ(Kestra("FIRST", "").status, 0);
+}
+
+TEST_F(StartUpTest, BannerUnlessTheScriptSaidA) {
+    Write("PLAIN", Script({"u"}));
+    Write("QUIET", Script({"A", "u"}));
+    RunResult plain = Kestra("PLAIN", "");
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_NE(plain.out.find(BannerLine), std::string::npos);
+    EXPECT_EQ(plain.out.find('\x1b'), std::string::npos); // no colours when not a terminal
+    // Seven lines of 54 characters (the frame characters are one each).
+    int lines = 0;
+    size_t start = 0;
+    for (size_t end; (end = plain.out.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string line = plain.out.substr(start, end - start);
+        if (line.empty()) continue;
+        lines++;
+        int chars = 0;
+        for (unsigned char ch : line.substr(13))
+            chars += (ch & 0xC0) != 0x80;
+        EXPECT_EQ(chars, 54) << line;
+    }
+    EXPECT_EQ(lines, 7);
+
+    RunResult quiet = Kestra("QUIET", "");
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out.find(BannerLine), std::string::npos);
+}
+
+} // namespace
