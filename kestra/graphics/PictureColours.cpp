@@ -5,10 +5,6 @@
 
 namespace {
 
-// The colours of the 4-colour modes: CGA palette 1 at high intensity.
-constexpr std::array<PictureRgb, 4> FourColours = {
-    {{0x00, 0x00, 0x00}, {0x55, 0xFF, 0xFF}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0xFF}}};
-
 int Distance(PictureRgb a, PictureRgb b) {
     const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
     return dr * dr + dg * dg + db * db;
@@ -21,8 +17,12 @@ template <typename Colours> int Nearest(PictureRgb colour, const Colours& candid
     return best;
 }
 
+// Perceived brightness 0-255.
+int Brightness(PictureRgb c) {
+    return (299 * c.r + 587 * c.g + 114 * c.b) / 1000;
+}
 bool IsLight(PictureRgb c) {
-    return 299 * c.r + 587 * c.g + 114 * c.b >= 128 * 1000;
+    return Brightness(c) >= 128;
 }
 
 PictureRgb Six(PictureRgb c) {
@@ -73,18 +73,35 @@ std::vector<int> MostUsed(std::vector<KeyUse> uses, size_t limit) {
     return keys;
 }
 
-// More than 16 colours into the 16 palette registers: each colour goes to its nearest
-// EGA colour and the 16 EGA colours most pixels need are loaded.
-void QuantiseToEga(const DecodedPicture& picture, PictureColourPlan& plan) {
+// The colours a palette register can select in a mode: the 64 EGA colours or the 16 CGA
+// colours, and how many registers the pixels use.
+struct RegisterColours {
+    std::array<PictureRgb, 64> colours;
+    int choices, registers;
+};
+
+RegisterColours RegistersOf(ModeColours kind) {
+    RegisterColours set{};
+    set.choices = kind == ModeColours::Ega16 ? 64 : 16;
+    set.registers = kind == ModeColours::Four ? 4 : 16;
+    for (int c = 0; c < set.choices; ++c)
+        set.colours[c] = kind == ModeColours::Ega16 ? EgaColourRgb(c) : StandardColours[c];
+    return set;
+}
+
+// More colours than registers: each colour goes to its nearest choice and the choices
+// most pixels need are loaded.
+void QuantiseToRegisters(const DecodedPicture& picture, const RegisterColours& set,
+                         PictureColourPlan& plan) {
     const auto usage = Usage(picture);
     std::vector<KeyUse> uses;
     for (int i = 0; i < 256; ++i)
-        uses.push_back({NearestEgaColour(picture.palette[i]), usage[i]});
-    const std::vector<int> chosen = MostUsed(std::move(uses), 16);
+        uses.push_back({Nearest(picture.palette[i], set.colours, set.choices), usage[i]});
+    const std::vector<int> chosen = MostUsed(std::move(uses), set.registers);
     std::array<PictureRgb, 16> shown{};
     for (size_t k = 0; k < chosen.size(); ++k) {
         plan.registers[k] = static_cast<int16_t>(chosen[k]);
-        shown[k] = EgaColourRgb(chosen[k]);
+        shown[k] = set.colours[chosen[k]];
     }
     for (int i = 0; i < 256; ++i)
         plan.colourOf[i] = static_cast<uint8_t>(
@@ -131,36 +148,44 @@ void DrawAsIs(const DecodedPicture& picture, PictureColourPlan& plan) {
 void PlanMonochrome(ModeColours kind, int white, bool keepPalette, PictureColourPlan& plan) {
     plan.colourOf[1] = static_cast<uint8_t>(white);
     if (keepPalette) return;
-    if (kind == ModeColours::Ega16) {
-        plan.registers[0] = 0;
-        plan.registers[white] = 63;
-    } else if (kind == ModeColours::Vga16 || kind == ModeColours::Vga256) {
+    if (kind == ModeColours::Vga16 || kind == ModeColours::Vga256) {
         plan.setDac[0] = plan.setDac[white] = true;
         plan.dacs[0] = {0, 0, 0};
         plan.dacs[white] = {63, 63, 63};
-    }
-}
-
-void PlanFour(const DecodedPicture& picture, bool keepPalette, PictureColourPlan& plan) {
-    if (picture.colours <= 4 && (keepPalette || picture.kind == PictureKind::Cga)) {
-        DrawAsIs(picture, plan);
-        if (!keepPalette) plan.registers[0] = static_cast<int16_t>(picture.cgaBackground);
     } else {
-        MapToNearest(picture, FourColours.data(), 4, plan);
+        plan.registers[0] = 0;
+        plan.registers[white] = kind == ModeColours::Ega16 ? 63 : 15;
     }
 }
 
-void PlanEga(const DecodedPicture& picture, bool keepPalette, PictureColourPlan& plan) {
-    if (picture.colours <= 16) {
+// The colours the registers of a mode hold after the mode is set. The registers cannot be
+// read back, so a picture shown without its palette is matched against these.
+std::array<PictureRgb, 16> DefaultRegisterColours(int mode) {
+    std::array<PictureRgb, 16> colours = StandardColours;
+    if (ColoursOfMode(mode) == ModeColours::Four) {
+        colours[1] = StandardColours[11];
+        colours[2] = StandardColours[mode == 5 ? 12 : 13];
+        colours[3] = StandardColours[15];
+    }
+    return colours;
+}
+
+// The modes with palette registers: pictures with no more colours than registers are drawn
+// as they are (and their colours loaded), larger ones reduced.
+void PlanRegisters(const DecodedPicture& picture, int mode, bool keepPalette,
+                   PictureColourPlan& plan) {
+    const RegisterColours set = RegistersOf(ColoursOfMode(mode));
+    if (picture.colours <= set.registers) {
         DrawAsIs(picture, plan);
         if (keepPalette || !picture.paletteInFile) return;
         for (int i = 0; i < picture.colours; ++i)
-            plan.registers[i] = static_cast<int16_t>(NearestEgaColour(picture.palette[i]));
+            plan.registers[i] =
+                static_cast<int16_t>(Nearest(picture.palette[i], set.colours, set.choices));
     } else if (keepPalette) {
-        // The registers cannot be read back; the standard colours are assumed.
-        MapToNearest(picture, StandardColours.data(), 16, plan);
+        const auto colours = DefaultRegisterColours(mode);
+        MapToNearest(picture, colours.data(), set.registers, plan);
     } else {
-        QuantiseToEga(picture, plan);
+        QuantiseToRegisters(picture, set, plan);
     }
 }
 
@@ -204,10 +229,10 @@ ModeColours ColoursOfMode(int mode) {
     case 17: return ModeColours::Two;
     case 4:
     case 5:
-    case 10:
-    case 12: return ModeColours::Four;
+    case 10: return ModeColours::Four;
+    case 12: return ModeColours::Greys;
     case 8:
-    case 9: return ModeColours::Fixed16;
+    case 9: return ModeColours::Cga16;
     case 13:
     case 14:
     case 16: return ModeColours::Ega16;
@@ -221,7 +246,8 @@ ModeColours ColoursOfMode(int mode) {
 int WhiteColour(int mode) {
     switch (ColoursOfMode(mode)) {
     case ModeColours::Two: return 1;
-    case ModeColours::Four: return 3;
+    case ModeColours::Four:
+    case ModeColours::Greys: return 3;
     default: return 15;
     }
 }
@@ -246,28 +272,25 @@ PictureColourPlan PlanPictureColours(const DecodedPicture& picture, int mode, bo
     PictureColourPlan plan;
     plan.registers.fill(-1);
     const ModeColours kind = ColoursOfMode(mode);
-    if (kind == ModeColours::Text) return plan;
-    if (kind == ModeColours::Two) {
-        for (int i = 0; i < 256; ++i)
-            plan.colourOf[i] =
-                static_cast<uint8_t>(IsLight(picture.palette[i]) ? WhiteColour(mode) : 0);
-        return plan;
-    }
-    if (picture.kind == PictureKind::Monochrome) {
-        PlanMonochrome(kind, WhiteColour(mode), keepPalette, plan);
-        return plan;
-    }
     switch (kind) {
-    case ModeColours::Four: PlanFour(picture, keepPalette, plan); break;
-    case ModeColours::Fixed16:
-        if (keepPalette && picture.colours <= 16)
-            DrawAsIs(picture, plan);
-        else
-            MapToNearest(picture, StandardColours.data(), 16, plan);
+    case ModeColours::Text: break;
+    case ModeColours::Two:
+        for (int i = 0; i < 256; ++i)
+            plan.colourOf[i] = static_cast<uint8_t>(IsLight(picture.palette[i]) ? 1 : 0);
         break;
-    case ModeColours::Ega16: PlanEga(picture, keepPalette, plan); break;
-    case ModeColours::Vga16: PlanVga16(picture, keepPalette, currentDacs, plan); break;
-    default: PlanVga256(picture, keepPalette, plan); break;
+    case ModeColours::Greys:
+        for (int i = 0; i < 256; ++i)
+            plan.colourOf[i] = static_cast<uint8_t>((Brightness(picture.palette[i]) + 42) / 85);
+        break;
+    default:
+        if (picture.kind == PictureKind::Monochrome)
+            PlanMonochrome(kind, WhiteColour(mode), keepPalette, plan);
+        else if (kind == ModeColours::Vga16)
+            PlanVga16(picture, keepPalette, currentDacs, plan);
+        else if (kind == ModeColours::Vga256)
+            PlanVga256(picture, keepPalette, plan);
+        else
+            PlanRegisters(picture, mode, keepPalette, plan);
     }
     return plan;
 }

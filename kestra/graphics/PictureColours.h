@@ -5,13 +5,14 @@
 #include "Picture.h"
 
 enum class ModeColours : uint8_t {
-    Text,    // 0-3, 7: nothing is drawn
-    Two,     // 6, 11, 15, 17: black and white
-    Four,    // 4, 5, 10, 12: the CGA colours
-    Fixed16, // 8, 9: the 16 standard colours, no palette to load
-    Ega16,   // 13, 14, 16: palette registers holding EGA colour numbers 0-63
-    Vga16,   // 18, 28, 29: DACs 0-15
-    Vga256,  // 19-27: 256 DACs
+    Text,   // 0-3, 7: nothing is drawn
+    Two,    // 6, 11, 15, 17: black and white
+    Four,   // 4, 5, 10: 4 palette registers holding CGA colour numbers 0-15
+    Greys,  // 12: four grey levels
+    Cga16,  // 8, 9: 16 palette registers holding CGA colour numbers 0-15
+    Ega16,  // 13, 14, 16: 16 palette registers holding EGA colour numbers 0-63
+    Vga16,  // 18, 28, 29: DACs 0-15
+    Vga256, // 19-27: 256 DACs
 };
 ModeColours ColoursOfMode(int mode);
 

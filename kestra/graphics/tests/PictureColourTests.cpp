@@ -1,4 +1,5 @@
 // How picture colours go into each kind of video mode.
+#include "Pcx.h"
 #include "PictureColours.h"
 #include "PictureFixtures.h"
 
@@ -79,17 +80,36 @@ TEST(PlanColours, MonochromeIsBlackAndWhite) {
     EXPECT_EQ(vga.colourOf[1], 15);
     EXPECT_TRUE(vga.setDac[15]);
     EXPECT_FALSE(vga.setDac[1]);
-    EXPECT_EQ(PlanPictureColours(picture, 4, false, nullptr).colourOf[1], 3);
+    const PictureColourPlan cga = PlanPictureColours(picture, 4, false, nullptr);
+    EXPECT_EQ(cga.colourOf[1], 3);
+    EXPECT_EQ(cga.registers[3], 15);
     EXPECT_EQ(PlanPictureColours(picture, 6, false, nullptr).colourOf[1], 1);
 }
 
-TEST(PlanColours, CgaPictureLoadsItsBackground) {
-    DecodedPicture picture = PictureOf(PictureKind::Cga, DistinctColours(4), {0, 1, 2, 3});
-    picture.cgaBackground = 9;
-    const PictureColourPlan plan = PlanPictureColours(picture, 4, false, nullptr);
-    EXPECT_EQ(plan.registers[0], 9);
-    EXPECT_EQ(plan.colourOf[3], 3);
-    EXPECT_EQ(PlanPictureColours(picture, 4, true, nullptr).registers[0], -1);
+TEST(PlanColours, CgaPictureInTheCgaModes) {
+    // Background 9 (light blue), palette 0 at high intensity: light green, red, yellow.
+    DecodedPicture picture;
+    ASSERT_TRUE(DecodePcx(MakePcx({.bitsPerPixel = 2,
+                                   .width = 4,
+                                   .height = 1,
+                                   .pixels = {0, 1, 2, 3},
+                                   .cgaBackground = 9,
+                                   .cgaFlags = 0x20}),
+                          picture));
+    for (int mode : {4, 5, 10}) {
+        const PictureColourPlan plan = PlanPictureColours(picture, mode, false, nullptr);
+        EXPECT_EQ(plan.registers[0], 9);
+        EXPECT_EQ(plan.registers[1], 10);
+        EXPECT_EQ(plan.registers[2], 12);
+        EXPECT_EQ(plan.registers[3], 14);
+        EXPECT_EQ(plan.registers[4], -1);
+        EXPECT_EQ(plan.colourOf[3], 3);
+        EXPECT_EQ(PlanPictureColours(picture, mode, true, nullptr).registers[0], -1);
+    }
+    // Into the EGA registers as the nearest EGA colours.
+    const PictureColourPlan ega = PlanPictureColours(picture, 16, false, nullptr);
+    EXPECT_EQ(ega.registers[0], 57);
+    EXPECT_EQ(ega.registers[3], 62);
 }
 
 TEST(PlanColours, ManyColoursIntoSixteen) {

@@ -15,7 +15,9 @@ target_link_libraries(picture_decode_tests GIF::GIF GTest::gtest_main)
 gtest_discover_tests(picture_decode_tests PROPERTIES LABELS sanitize)
 
 if(TARGET kestra_graphics)
-  add_executable(picture_show_tests ${CMAKE_CURRENT_LIST_DIR}/PictureShowTests.cpp)
+  # HostStub.cpp: the graphics tests' stand-in for the host's delay and mouse.
+  add_executable(picture_show_tests ${CMAKE_CURRENT_LIST_DIR}/PictureShowTests.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/HostStub.cpp)
   target_include_directories(picture_show_tests PRIVATE ${PICTURE_DIR})
   target_link_libraries(picture_show_tests kestra_graphics GIF::GIF GTest::gtest_main)
   gtest_discover_tests(picture_show_tests PROPERTIES LABELS sanitize)
