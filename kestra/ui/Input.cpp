@@ -9,10 +9,6 @@
 #include "ui/SharedState.h"
 #include "ui/Video.h"
 
-// Local declaration until the BIOS interface carries it: empties the keyboard buffer
-// without taking scripted input events.
-void ClearKeyboardBuffer();
-
 int16_t PointerX = 0;
 int16_t PointerY = 0;
 uint8_t LastKey = NoKey;
@@ -109,6 +105,16 @@ void ReadMouse(bool reportKeys) {
     }
 }
 
+bool AnyButtonFlag() {
+    return SelectPressed || CancelPressed || MiddlePressed;
+}
+
+bool MouseButtonDown() {
+    int16_t x = 0, y = 0, buttons = 0;
+    MouseGetState(&x, &y, &buttons);
+    return buttons != 0;
+}
+
 void ClampPointer() {
     if (PointerX > GetMaxX()) PointerX = GetMaxX();
     if (PointerY > GetMaxY()) PointerY = GetMaxY();
@@ -134,8 +140,15 @@ void PollInput(bool reportKeys) {
 
 void FlushInput() {
     // Buttons are seen while held: wait for their release (a held Enter or Esc too).
-    while (SelectPressed || CancelPressed || MiddlePressed)
+    const bool mouseHold = LastKeyKind == KeyKindNone && AnyButtonFlag();
+    for (;;) {
+        while (AnyButtonFlag())
+            PollInput(true);
+        // A key read while a mouse button is down ends that loop before the button is
+        // up (a poll reads the mouse only when no key waits): wait for it on.
+        if (!mouseHold || LastKeyKind == KeyKindNone || !MouseButtonDown()) break;
         PollInput(true);
+    }
     ClearKeyboardBuffer();
     LastKey = NoKey;
 }

@@ -14,11 +14,17 @@ void OpenPrinterChannel() {
     printer_open(HostPrinterPath());
 }
 
-int16_t PrinterStatus() {
-    const uint8_t status = printer_bios_status();
-    const bool ready = (status & NotBusy) && (status & Selected) && !(status & IoError);
+int16_t PrinterStatusFromBits(uint8_t first, uint8_t second) {
+    const bool ready = (first & NotBusy) && (first & Selected) && !(first & IoError);
     if (!ready) return 3;
-    return (printer_bios_status() & OutOfPaper) ? 2 : 1;
+    return (second & OutOfPaper) ? 2 : 1;
+}
+
+// The status is read once for "ready" and, when ready, again for the paper.
+int16_t PrinterStatus() {
+    const uint8_t first = printer_bios_status();
+    const uint8_t second = (PrinterStatusFromBits(first, 0) == 3) ? 0 : printer_bios_status();
+    return PrinterStatusFromBits(first, second);
 }
 
 bool WritePrinterLine(std::string_view text) {

@@ -44,6 +44,10 @@ void WriteListTextLine(std::string_view text);
 // 2 ready but out of paper, 3 not ready.
 void OpenPrinterChannel();
 int16_t PrinterStatus();
+// PrinterStatus's answer for the BIOS status bytes of its two reads: ready needs not busy
+// (bit 7), selected (bit 4) and no I/O error (bit 3); then paper out (bit 5) of the
+// second read gives 2.
+int16_t PrinterStatusFromBits(uint8_t first, uint8_t second);
 // Writes the text and a CR LF to LPT1; false when the write failed.
 bool WritePrinterLine(std::string_view text);
 
