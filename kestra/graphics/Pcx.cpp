@@ -40,12 +40,14 @@ bool ReadLayout(std::span<const uint8_t> file, PcxLayout& layout) {
 }
 
 // The CGA colours for 2-bit pictures: background from the high nibble of the first
-// palette byte; palette choice and intensity from bits 6 and 5 of the fourth.
+// palette byte; from the fourth, bit 7 the colour-burst-off palette (mode 5: cyan, red,
+// white), else bit 6 the palette (green, red, brown or cyan, magenta, white), and bit 5
+// the high intensity.
 void CgaPalette(std::span<const uint8_t> file, DecodedPicture& picture) {
-    static constexpr uint8_t Dim[2][3] = {{2, 4, 6}, {3, 5, 7}};
-    static constexpr uint8_t Bright[2][3] = {{10, 12, 14}, {11, 13, 15}};
+    static constexpr uint8_t Dim[3][3] = {{2, 4, 6}, {3, 5, 7}, {3, 4, 7}};
+    static constexpr uint8_t Bright[3][3] = {{10, 12, 14}, {11, 13, 15}, {11, 12, 15}};
     const int background = file[16] >> 4;
-    const int which = (file[19] >> 6) & 1;
+    const int which = (file[19] & 0x80) ? 2 : (file[19] >> 6) & 1;
     const bool bright = (file[19] >> 5) & 1;
     picture.cgaBackground = background;
     picture.palette[0] = StandardColours[background];

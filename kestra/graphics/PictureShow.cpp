@@ -19,7 +19,7 @@ enum : int16_t { Shown = 0, CannotOpen = 1, NotThatFormat = 2 };
 constexpr size_t MaxPictureFileSize = 64u << 20;
 
 int16_t ReadPictureFile(const char* name, std::vector<uint8_t>& bytes) {
-    char path[1024];
+    char path[4096];
     if (name == nullptr || !dos_resolve(name, path, sizeof path, false)) return CannotOpen;
     std::FILE* file = std::fopen(path, "rb");
     if (file == nullptr) return CannotOpen;

@@ -113,9 +113,10 @@ TEST(PcxPalette, CgaColoursFromTheHeaderFields) {
         uint8_t flags;
         int colour1, colour2, colour3;
     };
-    // Bit 6 picks cyan/magenta/white over green/red/brown, bit 5 the high intensity.
+    // Bit 6 picks cyan/magenta/white over green/red/brown, bit 5 the high intensity, bit 7
+    // (colour burst off) cyan/red/white.
     for (const Case c : {Case{0x00, 2, 4, 6}, Case{0x20, 10, 12, 14}, Case{0x40, 3, 5, 7},
-                         Case{0x60, 11, 13, 15}}) {
+                         Case{0x60, 11, 13, 15}, Case{0x80, 3, 4, 7}, Case{0xE0, 11, 12, 15}}) {
         PcxSpec cga{
             .bitsPerPixel = 2, .width = 8, .height = 1, .cgaBackground = 9, .cgaFlags = c.flags};
         cga.pixels = {0, 1, 2, 3, 3, 2, 1, 0};
