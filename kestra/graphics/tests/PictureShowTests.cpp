@@ -68,26 +68,50 @@ std::string Text(PictureRgb c) {
     return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
 }
 
+int NearestStandard(PictureRgb c) {
+    int best = 0;
+    for (int i = 1; i < 16; ++i) {
+        auto d = [&](int k) {
+            const PictureRgb s = StandardColours[k];
+            return (s.r - c.r) * (s.r - c.r) + (s.g - c.g) * (s.g - c.g) +
+                   (s.b - c.b) * (s.b - c.b);
+        };
+        if (d(i) < d(best)) best = i;
+    }
+    return best;
+}
+
+// A colour shown for a wanted one: DACs keep 6 bits, EGA registers hold the nearest EGA
+// colour, CGA registers the nearest of the 16 colours, mode 12 the nearest grey.
+bool LooksRight(PictureRgb got, PictureRgb want, ModeColours kind) {
+    switch (kind) {
+    case ModeColours::Ega16: return NearestEgaColour(got) == NearestEgaColour(want);
+    case ModeColours::Cga16:
+    case ModeColours::Four: return NearestStandard(got) == NearestStandard(want);
+    case ModeColours::Greys:
+        return std::abs(got.g - (299 * want.r + 587 * want.g + 114 * want.b) / 1000) <= 42;
+    default: return Near(got, want, 3);
+    }
+}
+
 // Every pixel of a w x h block at (x0, y0) shows the colour the function gives.
 void ExpectShows(int x0, int y0, int w, int h, const std::function<PictureRgb(int, int)>& colour,
                  int16_t mode) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const PictureRgb want = colour(x, y), got = Shown(x0 + x, y0 + y);
-            // DACs keep 6 bits; the EGA registers hold the nearest EGA colour.
-            const bool ok = ColoursOfMode(mode) == ModeColours::Ega16
-                                ? NearestEgaColour(got) == NearestEgaColour(want)
-                                : Near(got, want, 3);
+            const bool ok = LooksRight(got, want, ColoursOfMode(mode));
             ASSERT_TRUE(ok) << "mode " << mode << " pixel " << x << "," << y << " shows "
                             << Text(got) << " for " << Text(want);
         }
 }
 
+// The pixels just beside the block hold what the far corner of the page holds.
 void ExpectUntouchedAround(int x0, int y0, int w, int h) {
     for (auto [x, y] :
          {std::pair{x0 - 1, y0}, {x0, y0 - 1}, {x0 + w, y0 + h - 1}, {x0 + w - 1, y0 + h}})
         if (x >= 0 && y >= 0 && x <= GetMaxX() && y <= GetMaxY()) {
-            EXPECT_EQ(GetPixel(int16_t(x), int16_t(y)), Background & (GetVideoMode() == 6 ? 1 : 15))
+            EXPECT_EQ(GetPixel(int16_t(x), int16_t(y)), GetPixel(GetMaxX(), GetMaxY()))
                 << x << "," << y;
         }
 }
@@ -171,7 +195,7 @@ TEST_F(ShowPicture, EachKindWithItsPaletteAtThePosition) {
     for (const PictureCase& c : Cases()) {
         SCOPED_TRACE(c.name);
         const std::string path = Write(std::string(c.name) + (c.gif ? ".gif" : ".pcx"), c.file);
-        for (int16_t mode : {16, 18, 19, 25, 29}) {
+        for (int16_t mode : {9, 12, 16, 18, 19, 25, 29}) {
             Mode(mode);
             MoveTo(40, 30);
             ASSERT_EQ(Show(c, path, PictureAtPosition), 0);
