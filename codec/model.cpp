@@ -64,11 +64,19 @@ void add_symbol(model* m, unsigned x) {
     m->used += 2;
 }
 
+// The first child of an internal slot; past every slot for a leaf (or a slot out of
+// range), which only a damaged stream can make the first-use steps ask for.
+inline unsigned first_child(const model_area* a, unsigned slot) {
+    if (slot >= MODEL_SLOTS || (a->content[slot] & MODEL_LEAF)) return MODEL_SLOTS;
+    return a->content[slot];
+}
+
 void rescale(model* m) {
     model_area* a = m->a;
     for (unsigned j = 0; j < m->used; j++)
         a->weight[j] = (a->weight[j] + 1) / 2;
-    unsigned b = a->content[m->zero] + 1;
+    unsigned b = first_child(a, m->zero) + 1;
+    if (b >= m->used) b = m->used - 1;
     for (unsigned guard = 0; b >= 2 && guard < m->used; guard++, b -= 2) {
         unsigned p = a->parent[b - 1];
         a->weight[p] = a->weight[b - 1] + a->weight[b];
@@ -109,10 +117,10 @@ void first_use(model* m, unsigned symbol, unsigned n) {
     unsigned s = m->zero;
     unsigned d;
     if (s == 0) {
-        d = a->weight[1] == 0 ? 1 : a->content[2];
+        d = a->weight[1] == 0 ? 1 : first_child(a, 2);
     } else {
-        unsigned e = a->content[s] + 1;
-        d = e == n ? n : a->content[e];
+        unsigned e = first_child(a, s) + 1;
+        d = e == n ? n : first_child(a, e);
     }
     if (d < n) {
         // Shift the zero-weight run d ... n - 1 up by one slot; the children of moved

@@ -108,7 +108,7 @@ bytes binary_bytes(size_t n, uint32_t seed) {
         uint32_t v = (r.next() % 4 == 0) ? r.next() : counter++ * 16;
         for (int i = 0; i < 4 && b.size() < n; i++)
             b.push_back(uint8_t(v >> (8 * i)));
-        if (r.next() % 8 == 0) b.push_back(uint8_t(0x90));
+        if (r.next() % 8 == 0 && b.size() < n) b.push_back(uint8_t(0x90));
     }
     return b;
 }

@@ -114,7 +114,9 @@ TEST(RoundTrip, SmallBlockShrinksTheWindow) {
     EXPECT_EQ(h % 16, 0u);
     EXPECT_EQ(decode(stream).data, input);
     for (const token& t : read_tokens(stream)) {
-        if (t.symbol > 256) EXPECT_LE(t.distance, h - 1);
+        if (t.symbol > 256) {
+            EXPECT_LE(t.distance, h - 1);
+        }
     }
 }
 
