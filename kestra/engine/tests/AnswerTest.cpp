@@ -17,7 +17,7 @@ class AnswerTest : public HeadlessTest {
     // chain then ends where it began and kestra waits for a key).
     char Reached(const std::string& screenA, const std::string& typed) {
         Write("A", screenA);
-        RunResult r = Kestra("A", "text " + typed + "\nkey Enter\nshot s\nkey z\n");
+        RunResult r = Kestra("A", "text " + typed + "\nkey Enter\nwait 10\nshot s\nkey z\n");
         EXPECT_EQ(r.status, 0) << r.err; // 3 would mean the field asked twice
         Shot s = LoadShot("s");
         if (!s.Loaded()) return '?';
@@ -60,9 +60,7 @@ TEST_F(AnswerTest, ExpectedAnswerAndTypedText) {
         {"the same answer away from the edge", Script({"Yx100 80 10  ABC", "DEFAULT", "B"}), "abc",
          'B'},
         {"backspace removes the last character", Script({"Yx100 80 10  NO", "DEFAULT", "B"}),
-         "nx\b"
-         "o",
-         'B'},
+         "nx\nkey Backspace\ntext o", 'B'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,7 +70,7 @@ TEST_F(AnswerTest, ExpectedAnswerAndTypedText) {
 
 TEST_F(AnswerTest, FieldShowsTheTypedTextAndTheScreenComesBack) {
     Write("A", Script({"P5 300", "Yx100 80 10  NO", "DEFAULT", "B"}));
-    RunResult r = Kestra("A", "text ab\nshot typing\nkey Enter\nshot s\nkey z\n");
+    RunResult r = Kestra("A", "text ab\nshot typing\nkey Enter\nwait 10\nshot s\nkey z\n");
     EXPECT_EQ(r.status, 0) << r.err;
     Shot typing = LoadShot("typing");
     ASSERT_TRUE(typing.Loaded());

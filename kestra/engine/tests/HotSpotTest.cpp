@@ -16,7 +16,8 @@ class HotSpotTest : public HeadlessTest {
     // Which of B and C the input led to: 'B', 'C' or '-'.
     char Reached(const std::string& screenA, const std::string& input) {
         Write("A", screenA);
-        RunResult r = Kestra("A", input + "shot s\nkey z\n");
+        // The wait lets the loop see the buttons and keys of the choice released.
+        RunResult r = Kestra("A", input + "wait 10\nshot s\nkey z\n");
         EXPECT_EQ(r.status, 0) << r.err;
         Shot s = LoadShot("s");
         if (!s.Loaded()) return '?';
@@ -50,7 +51,7 @@ TEST_F(HotSpotTest, TheLastMatchingDefinitionIsFollowed) {
                  "B"}),
          "key Esc\n", 'B'},
         {"a click outside the rectangle is not followed", Script({"j100 100 200 200 B", "yQC"}),
-         "click 300 300\nkey q\n", 'C'},
+         "click 300 300\nwait 10\nkey q\n", 'C'},
         {"a left click inside", Script({"j100 100 200 200 B"}), "click 150 150\n", 'B'},
         {"a right click inside", Script({"j100 100 200 200 B"}), "click 150 150 right\n", 'B'},
         {"the edges belong to the rectangle", Script({"j100 100 200 200 B"}), "click 200 200\n",
@@ -83,8 +84,8 @@ TEST_F(HotSpotTest, FiftyFirstDefinitionIsIgnored) {
 
 TEST_F(HotSpotTest, PointerIsShownOnlyWithPointerHotSpots) {
     // The keyboard pointer is drawn into the screen's pixels at the centre (319, 174).
-    Write("A", Script({"j0 0 10 10 B"}));
-    RunResult r = Kestra("A", "shot s\nclick 5 5\nkey z\n", "--no-mouse");
+    Write("A", Script({"j0 0 10 10 B", "yQB"}));
+    RunResult r = Kestra("A", "shot s\nkey q\nkey z\n", "--no-mouse");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(LoadShot("s").LitInRow(180, 319, 331), 0);
     Write("K", Script({"yQB"}));

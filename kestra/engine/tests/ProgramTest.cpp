@@ -88,7 +88,7 @@ TEST_F(ProgramTest, ScriptCommandsStartProgramsOverTheGraphicsScreen) {
 
 TEST_F(ProgramTest, TextModeCommandAndMissingScreenProgram) {
     WriteArgvRecorder("bin/TOOL.EXE", "tool.log");
-    Write("SCREEN", Script({"P5 5", "h TOOL.EXE -a", "P7 7", "U"}));
+    Write("SCREEN", Script({"P5 5", "h TOOL.EXE -a", "P7 7"}));
     RunResult r = Kestra("SCREEN", "shot s\nkey z\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Argv("tool.log").size(), 2u);

@@ -134,7 +134,7 @@ TEST_F(ScriptTest, IncludeInsideAnIncludedFileResumesTheIncludedFile) {
 }
 
 TEST_F(ScriptTest, IncludeResumesTheIncludingFile) {
-    Write("A", Script({"P1 1", "IxB", "P3 3", "U"}));
+    Write("A", Script({"P1 1", "IxB", "P3 3"}));
     Write("B", Script({"P5 5"}));
     Shot s = RunAndShoot("A");
     ASSERT_TRUE(s.Loaded());

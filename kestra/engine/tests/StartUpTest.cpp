@@ -37,20 +37,16 @@ TEST_F(StartUpTest, FirstArgument) {
 TEST_F(StartUpTest, WaitAfterTheChain) {
     Write("WAITS", Script({"P5 5"}));
     Write("NOWAIT", Script({"P5 5", "u"}));
-    Write("LEAVES", Script({"J WAITS"}));
+    Write("LEAVES", Script({"J WAITS"})); // a chain ending on another screen: no wait
     struct Case {
         const char* first;
         int status; // 3: kestra waited for input that never came
-    } cases[] = {{"WAITS", 3}, {"NOWAIT", 0}, {"LEAVES", 3}};
+    } cases[] = {{"WAITS", 3}, {"NOWAIT", 0}, {"LEAVES", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first);
         RunResult r = Kestra(c.first, "");
         EXPECT_EQ(r.status, c.status) << r.err;
     }
-    // A chain that ends on another screen closes at once.
-    Write("FIRST", Script({"J NOWAIT2"}));
-    Write("NOWAIT2", Script({"P5 5"}));
-    EXPECT_EQ(Kestra("FIRST", "").status, 0);
 }
 
 TEST_F(StartUpTest, BannerUnlessTheScriptSaidA) {
