@@ -15,7 +15,8 @@
 // both justifications, the box border to 1 x 1 and the clipping to the whole screen.
 void SetVideoMode(int16_t mode);
 int16_t GetVideoMode();
-// 1 when the emulated adapter has the mode with at least `pages` extra pages, else 0.
+// 1 when the emulated adapter has the mode with at least `pages` physical pages (0 and 1
+// both ask for the mode alone), else 0.
 int16_t TestVideoMode(int16_t mode, int16_t pages);
 // A chipset code > 0 on an SVGA adapter, 0 for none.
 int16_t DetectSvga(int16_t flag);
@@ -27,7 +28,7 @@ void SetGraphicsTextHeight(int16_t height);
 // ---- Pages -------------------------------------------------------------------------
 // Page 0 is the one on view. Physical pages follow the adapter's video memory; virtual
 // pages 0-63 are plain memory and share the page numbers of CopyPage.
-void SetActivePage(int16_t page); // physical pages only
+void SetActivePage(int16_t page); // physical pages only; others are ignored
 int16_t GetActivePage();
 void ErasePage();                        // fills the active page with colour 0
 void CopyPage(int16_t from, int16_t to); // nothing when either page does not exist
@@ -37,6 +38,7 @@ int16_t InitEms();
 int16_t AllocPageXms(int16_t page);
 int16_t AllocPageEms(int16_t page);
 int16_t AllocPageConventional(int16_t page);
+// 0 freed (also when the page was not allocated), -2 bad number.
 int16_t FreeVirtualPage(int16_t page);
 
 // ---- State -------------------------------------------------------------------------
@@ -48,13 +50,13 @@ int16_t GetCursorY();
 
 // ---- Drawing -----------------------------------------------------------------------
 void DrawPoint(int16_t x, int16_t y);
-int16_t GetPixel(int16_t x, int16_t y);
+int16_t GetPixel(int16_t x, int16_t y); // 0 off the page
 // From the position to (x, y); the position ends at (x, y).
 void DrawLine(int16_t x, int16_t y);
 // As DrawLine, each pixel drawn when its pattern bit is set (high bit first, repeating).
 void DrawDashedLine(int16_t x, int16_t y, uint16_t pattern);
-// Filled rectangle. Unclipped in the original kit; here cut at the page edges so that
-// nothing is ever written outside a page.
+// Filled rectangle, corners in either order. Unclipped in the original kit; here cut at
+// the page edges so that nothing is ever written outside a page.
 void FillRect(int16_t minX, int16_t maxX, int16_t minY, int16_t maxY);
 void FillRectClipped(int16_t minX, int16_t maxX, int16_t minY, int16_t maxY);
 // Rows of the top and bottom edges, columns of the side edges.
@@ -72,11 +74,15 @@ void DissolveToColor(int16_t delay);
 // ---- ROM-font text -----------------------------------------------------------------
 // h: -1 left, 0 centre, 1 right; v: -1 bottom, 0 centre, 1 top.
 void SetTextJustify(int16_t h, int16_t v);
-// At the position, in the current colour; 8 pixels a character (9 in mode 11).
+// At the position, in the current colour; 8 pixels a character (9 in mode 11). Only the
+// set bits of the glyphs are drawn; the position stays. Justified the way the fonts
+// add-on is: the first column is x - ((h + 1) x (width - 1)) / 2, likewise vertically
+// (1 hangs the text from y, -1 stands it on y). In the text modes the characters go
+// into the cells at (x, y) with the colour as their foreground.
 void DrawText(std::string_view text);
 
 // ---- Images ------------------------------------------------------------------------
-// Bytes an image buffer of width x height pixels needs.
+// Bytes an image buffer of width x height pixels needs (one byte a pixel here).
 int32_t ImageBufferSize(int16_t width, int16_t height);
 // widthBytes as PixelsToImageBytes gives it for the mode; the lower-left corner of the
 // block is the position.
