@@ -212,7 +212,14 @@ void console_clear_eol() {
     for (int x = con.x; x <= con.right; x++)
         cell(x, con.y) = uint16_t(' ' | con.attr << 8);
     con.dirty = true;
-    if (plain() && con.line_len > con.line_col) con.line_len = con.line_col;
+    // On plain lines a row cleared from its start is a new line; cleared further on, the
+    // line is cut.
+    if (plain()) {
+        if (con.line_col == 0)
+            emit_line();
+        else if (con.line_len > con.line_col)
+            con.line_len = con.line_col;
+    }
 }
 
 void console_write(const char* text) {

@@ -184,3 +184,20 @@ bool dos_current_directory(char* out, int out_size) {
     out[len] = 0;
     return true;
 }
+
+bool dos_same_file(const char* name_a, const char* name_b) {
+    char a[PATH_SIZE], b[PATH_SIZE];
+    struct stat sa, sb;
+    if (!dos_resolve(name_a, a, PATH_SIZE, false) || !dos_resolve(name_b, b, PATH_SIZE, false))
+        return false;
+    if (stat(a, &sa) != 0 || stat(b, &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool dos_make_executable(const char* name) {
+    char path[PATH_SIZE];
+    if (!dos_resolve(name, path, PATH_SIZE, false)) return false;
+    mode_t mask = umask(0);
+    umask(mask);
+    return chmod(path, 0755 & ~mask) == 0;
+}

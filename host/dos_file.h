@@ -50,3 +50,8 @@ bool dos_set_attributes(const char* name, int attributes);
 // The current drive and directory in DOS form: "C:\" followed by the directory path with
 // backslashes, always ending in a backslash. False when it does not fit.
 bool dos_current_directory(char* out, int out_size);
+
+// True when both names are the same file (the same inode), whatever the path.
+bool dos_same_file(const char* name_a, const char* name_b);
+// Makes the file executable: mode 0755 less the umask.
+bool dos_make_executable(const char* name);

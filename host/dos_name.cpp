@@ -1,8 +1,15 @@
 #include "host/dos_name.h"
 
-#include <dirent.h>
 #include <string.h>
 #include <sys/stat.h>
+
+#ifdef __linux__
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#else
+#include <dirent.h>
+#endif
 
 namespace {
 
@@ -49,30 +56,75 @@ bool same_ignoring_case(const char* a, const char* b, int n) {
     return b[n] == 0;
 }
 
+// Calls visit(name, context) for every entry of the directory dir. On Linux the entries
+// are read straight from the kernel, which keeps the small static programs free of the C
+// library's allocator.
+bool for_each_entry(const char* dir, void (*visit)(const char*, void*), void* context) {
+#ifdef __linux__
+    int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    alignas(8) char buffer[4096];
+    for (;;) {
+        long n = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        for (long off = 0; off < n;) {
+            // struct linux_dirent64: inode (8), offset (8), record length (2), type (1), name
+            unsigned short reclen;
+            memcpy(&reclen, buffer + off + 16, sizeof reclen);
+            visit(buffer + off + 19, context);
+            off += reclen;
+        }
+    }
+    close(fd);
+    return true;
+#else
+    DIR* d = opendir(dir);
+    if (!d) return false;
+    while (struct dirent* e = readdir(d))
+        visit(e->d_name, context);
+    closedir(d);
+    return true;
+#endif
+}
+
+struct CaseMatch {
+    PathBuilder* p;
+    const char* name;
+    int n;
+    bool want_directory;
+    bool found;
+    char best[256];
+};
+
+void consider(const char* entry, void* context) {
+    CaseMatch& m = *static_cast<CaseMatch*>(context);
+    if (!same_ignoring_case(m.name, entry, m.n)) return;
+    if (m.found && strcmp(entry, m.best) >= 0) return;
+    if (m.want_directory) {
+        PathBuilder& p = *m.p;
+        int base_len = p.len;
+        if (!append(p, entry, m.n)) return;
+        bool ok = is_directory(p.out);
+        p.len = base_len;
+        p.out[p.len] = 0;
+        if (!ok) return;
+    }
+    memcpy(m.best, entry, size_t(m.n) + 1);
+    m.found = true;
+}
+
 // Finds the smallest entry (in byte order) of the directory p names whose name equals the
 // component without regard to case; want_directory restricts it to directories. Appends it
 // to p and returns true when found.
 bool append_case_match(PathBuilder& p, const char* name, int n, bool want_directory) {
-    DIR* dir = opendir(p.len ? p.out : ".");
-    if (!dir) return false;
-    char best[256];
-    bool found = false;
-    int base_len = p.len;
-    while (struct dirent* e = readdir(dir)) {
-        if (!same_ignoring_case(name, e->d_name, n)) continue;
-        if (found && strcmp(e->d_name, best) >= 0) continue;
-        if (want_directory) {
-            if (!append(p, e->d_name, n)) continue;
-            bool ok = is_directory(p.out);
-            p.len = base_len;
-            p.out[p.len] = 0;
-            if (!ok) continue;
-        }
-        memcpy(best, e->d_name, size_t(n) + 1);
-        found = true;
-    }
-    closedir(dir);
-    return found && append(p, best, n);
+    CaseMatch m;
+    m.p = &p;
+    m.name = name;
+    m.n = n;
+    m.want_directory = want_directory;
+    m.found = false;
+    if (!for_each_entry(p.len ? p.out : ".", consider, &m)) return false;
+    return m.found && append(p, m.best, n);
 }
 
 // Resolves one component: the exact name when it exists (as a directory when one is

@@ -12,6 +12,7 @@ enum { SHADOW = 0x08 };
 // space, then the text, then a space.
 void edge_text(int corner_x, int y, int width, const char* text, uint8_t attr) {
     int len = int(strlen(text));
+    if (len > width - 2) len = width > 2 ? width - 2 : 0; // keep it on the edge
     int x = corner_x + (width - len) / 2;
     console_put_cell(x, y, ' ', attr);
     for (int i = 0; i < len; i++)

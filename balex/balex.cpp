@@ -1,0 +1,353 @@
+#include "balex/balex.h"
+
+#include "balex/archive.h"
+#include "balex/verto_image.h"
+#include "codec/codec.h"
+#include "host/console.h"
+#include "host/dos_file.h"
+#include "host/dos_name.h"
+#include "host/text_frame.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+char own_name[NAME_SIZE];
+char output_arg[NAME_SIZE];
+char output_name[NAME_SIZE];
+uint32_t header_position;
+uint32_t next_record_position;
+uint16_t file_count;
+uint32_t total_bytes;
+uint32_t compressed_bytes;
+int skipped_count;
+uint8_t* engine_block;
+size_t engine_block_size;
+bool user_exit;
+bool run_failed;
+
+namespace {
+
+enum {
+    SELECTOR = 0,
+    MAIN_LEFT = 10,
+    MAIN_TOP = 8,
+    MAIN_RIGHT = 70,
+    MAIN_BOTTOM = 16,
+    FRAME_ATTR = 0x7F,
+    TEXT_ATTR = 0x70,
+    BAR_ATTR = 0x1E,
+    FILL_ATTR = 0x7E,
+    EXIT_FRAME_ATTR = 0x1F,
+    BAR_CELLS = 20,
+    MAIN_CELLS = (MAIN_RIGHT - MAIN_LEFT + 1) * (MAIN_BOTTOM - MAIN_TOP + 1),
+};
+
+const char TITLE[] = "BALEX v1.2";
+const char COPYRIGHT[] = "Copyright (c) 2026 The BALEX developers";
+
+const char* const USAGE[] = {
+    "How to use BALEX:",
+    " ",
+    "C:\\UTIL\\BALEX C:\\TEST\\*.EXE  A:\\DRAW\\DWG\\*.PIC  B:\\ALL ",
+    "|           | |           |  |               |  |     |",
+    "|           | |           |  |               |  |     |",
+    "|___________| |___________|  |_______________|  |_____|",
+    " location       compress         compress         save",
+    "    of             all              all         everything",
+    "  BALEX        .EXE files       .PIC files      to b drive",
+    " in this         in this          in this       as ALL.EXE",
+    " directory      directory        directory",
+};
+
+uint8_t* screen_save;
+int saved_x, saved_y;
+// What the progress display shows, so that it is redrawn only when it changes.
+const char* shown_operation;
+int shown_percent = -1;
+
+void print_usage() {
+    printf("\n");
+    for (const char* line : USAGE)
+        printf("%s\n", line);
+    printf("\n%s\n", COPYRIGHT);
+}
+
+// The file name and extension of a path (after its last separator).
+const char* base_name(const char* path) {
+    const char* base = path;
+    for (const char* p = path; *p; p++)
+        if (*p == '\\' || *p == '/') base = p + 1;
+    return base;
+}
+
+void form_output_name(const char* arg) {
+    snprintf(output_arg, sizeof output_arg, "%s", arg);
+    snprintf(output_name, sizeof output_name - 4, "%s", arg);
+    const char* base = base_name(output_name);
+    char* dot = strrchr(const_cast<char*>(base), '.');
+    if (dot) *dot = 0;
+    strcat(output_name, ".EXE");
+}
+
+void upper_copy(char* out, size_t size, const char* in) {
+    size_t i = 0;
+    for (; in[i] && i + 1 < size; i++)
+        out[i] = (in[i] >= 'a' && in[i] <= 'z') ? char(in[i] - 'a' + 'A') : in[i];
+    out[i] = 0;
+}
+
+// Column where a text of len characters is centred in the main window.
+int centre(int len) {
+    return (60 - len) / 2 + 2;
+}
+
+void put_centred(int row, const char* text) {
+    int x = centre(int(strlen(text)));
+    console_goto(x < 1 ? 1 : x, row);
+    console_write(text);
+}
+
+// Rows 4 and 5 messages: each starts at column 32 - length div 2.
+void put_prompt_line(int row, const char* text) {
+    int x = 32 - int(strlen(text)) / 2;
+    console_goto(x < 1 ? 1 : x, row);
+    console_write(text);
+}
+
+bool answer_yes() {
+    console_flush();
+    int key = console_read_key();
+    return key == 'Y' || key == 'y';
+}
+
+void save_screen() {
+    saved_x = console_where_x();
+    saved_y = console_where_y();
+    console_save_rect(1, 1, CONSOLE_COLUMNS, CONSOLE_ROWS, screen_save);
+}
+
+void restore_screen() {
+    console_restore_rect(1, 1, CONSOLE_COLUMNS, CONSOLE_ROWS, screen_save);
+    console_window(1, 1, CONSOLE_COLUMNS, CONSOLE_ROWS);
+    console_cursor_shape(6, 7);
+    console_goto(saved_x, saved_y);
+    console_flush();
+}
+
+void draw_layout() {
+    console_text_attr(FRAME_ATTR);
+    console_clear_window();
+    char upper[NAME_SIZE];
+    upper_copy(upper, sizeof upper, output_name);
+    if (console_on_terminal()) {
+        put_centred(1, "OUTPUT FILENAME ");
+        console_goto(2, 3);
+        console_write("INPUT FILENAME");
+        console_goto(49, 3);
+        console_write("FILE NUMBER");
+        put_centred(5, "OPERATION");
+        show_progress(0);
+        put_centred(2, upper);
+    }
+}
+
+bool write_placeholder_header(int handle) {
+    archive_header header = {0, 0, SELECTOR};
+    uint8_t bytes[ARCHIVE_HEADER_SIZE];
+    archive_header_pack(&header, bytes);
+    return dos_write(handle, bytes, sizeof bytes);
+}
+
+// Creates the output with the extractor image and an empty archive header. False ends the
+// run (declined or failed).
+bool prepare_output() {
+    char upper[NAME_SIZE], text[NAME_SIZE + 64];
+    upper_copy(upper, sizeof upper, output_name);
+    if (dos_exists(output_name)) {
+        console_clear_window();
+        snprintf(text, sizeof text, "Output file [ %s ] already exists", upper);
+        put_prompt_line(4, text);
+        put_prompt_line(5, "Overwrite [Y/N]");
+        if (!answer_yes()) return false;
+    }
+    console_clear_window();
+    snprintf(text, sizeof text, "Writing  %s ", output_name);
+    put_prompt_line(4, text);
+    console_flush();
+    int handle = dos_create(output_name);
+    if (handle < 0) {
+        // Not a message of the screen, but a run that ends without an archive must not
+        // look like a success.
+        console_keep_message(" Unable to open output file");
+        run_failed = true;
+        return false;
+    }
+    bool ok = true;
+    for (size_t done = 0; ok && done < verto_image_size; done += 1024) {
+        size_t n = verto_image_size - done < 1024 ? verto_image_size - done : 1024;
+        ok = dos_write(handle, verto_image + done, uint32_t(n));
+    }
+    int64_t position = dos_tell(handle);
+    ok = ok && position >= 0 && write_placeholder_header(handle);
+    dos_close(handle);
+    if (!ok) {
+        report_failure("\n\r Error writing to output file");
+        return false;
+    }
+    header_position = uint32_t(position);
+    next_record_position = header_position + ARCHIVE_HEADER_SIZE;
+    draw_layout();
+    return true;
+}
+
+bool write_final_header() {
+    int handle = dos_open_write(output_name);
+    if (handle < 0) {
+        report_failure("\n\r Unable to open output file\n\r");
+        return false;
+    }
+    archive_header header = {total_bytes, file_count, SELECTOR};
+    uint8_t bytes[ARCHIVE_HEADER_SIZE];
+    archive_header_pack(&header, bytes);
+    bool ok = dos_seek(handle, header_position) && dos_write(handle, bytes, sizeof bytes);
+    ok = dos_close(handle) && ok;
+    if (!ok) report_failure("\n\r Error writing to output file");
+    return ok;
+}
+
+void show_report() {
+    char text[512];
+    // Empty files only: nothing was expanded or shrunk.
+    double ratio = total_bytes ? double(compressed_bytes) * 100.0 / double(total_bytes) : 100.0;
+    int n = snprintf(text, sizeof text,
+                     "\n\r Total files = %d \n\r Uncompressed bytes = %8lu"
+                     "\n\r Compressed bytes   = %8lu"
+                     "\n\r Output file is  %.2f%% of input files",
+                     int(file_count), (unsigned long)total_bytes, (unsigned long)compressed_bytes,
+                     ratio);
+    if (skipped_count && n > 0 && size_t(n) < sizeof text)
+        snprintf(text + n, sizeof text - size_t(n), "\n\r Skipped files      = %d", skipped_count);
+    console_text_attr(TEXT_ATTR);
+    console_window(MAIN_LEFT, MAIN_TOP, MAIN_RIGHT, MAIN_BOTTOM);
+    console_clear_window();
+    console_write(text);
+    console_write("\n\r\n\n Any key to exit");
+    console_keep_message(text + 2);
+    console_flush();
+    console_read_key();
+}
+
+// After packing: the header with the totals, or no archive at all when nothing was taken.
+void finish_archive() {
+    if (file_count == 0) {
+        dos_delete(output_name);
+        return;
+    }
+    if (!write_final_header()) return;
+    dos_make_executable(output_name);
+    show_report();
+}
+
+} // namespace
+
+void show_operation(const char* text) {
+    if (text == shown_operation || !console_on_terminal()) return;
+    shown_operation = text;
+    console_goto(26, 6);
+    console_write(text);
+    console_flush();
+}
+
+void show_progress(unsigned percent) {
+    if (percent > 100) percent = 100;
+    if (int(percent) == shown_percent || !console_on_terminal()) return;
+    shown_percent = int(percent);
+    char text[8];
+    snprintf(text, sizeof text, "%u%%", percent);
+    put_centred(7, text);
+    int x0 = MAIN_LEFT + 21 - 1, y = MAIN_TOP + 8 - 1;
+    for (int i = 0; i < BAR_CELLS; i++) {
+        bool filled = i < int(percent / 5);
+        console_put_cell(x0 + i, y, filled ? 0xDB : 0xB0, filled ? FILL_ATTR : BAR_ATTR);
+    }
+    console_flush();
+}
+
+void show_file(const char* name) {
+    console_goto(1, 4);
+    console_clear_eol();
+    console_printf("  %s", name);
+    console_goto(54, 4);
+    console_printf("%d", int(file_count));
+    if (console_on_terminal()) {
+        console_goto(29, 7);
+        console_clear_eol();
+        shown_percent = -1;
+        shown_operation = nullptr;
+        show_progress(0);
+    }
+}
+
+void report_failure(const char* message) {
+    console_write(message);
+    console_flush();
+    console_keep_message(message);
+    run_failed = true;
+}
+
+void check_exit_key() {
+    if (!console_key_waiting()) return;
+    if (console_read_key() != 27) return;
+    uint8_t interior[MAIN_CELLS * 2];
+    console_save_rect(MAIN_LEFT, MAIN_TOP, MAIN_RIGHT, MAIN_BOTTOM, interior);
+    draw_frame(20, 9, 39, 11, EXIT_FRAME_ATTR, nullptr, nullptr);
+    console_text_attr(BAR_ATTR);
+    console_clear_window();
+    console_write("\n\r Exit BALEX  [Y/N] ");
+    console_text_attr(TEXT_ATTR);
+    console_window(MAIN_LEFT, MAIN_TOP, MAIN_RIGHT, MAIN_BOTTOM);
+    if (answer_yes()) {
+        user_exit = true;
+        return;
+    }
+    console_restore_rect(MAIN_LEFT, MAIN_TOP, MAIN_RIGHT, MAIN_BOTTOM, interior);
+    console_flush();
+}
+
+int balex_run(int argc, char** argv) {
+    if (argc < 3) {
+        print_usage();
+        return 2;
+    }
+    snprintf(own_name, sizeof own_name, "%s", base_name(argv[0]));
+    screen_save = static_cast<uint8_t*>(malloc(CONSOLE_COLUMNS * CONSOLE_ROWS * 2));
+    if (!screen_save) return 1;
+    console_start();
+    save_screen();
+    console_cursor_shape(0x20, 0);
+    draw_frame(MAIN_LEFT, MAIN_TOP, MAIN_RIGHT, MAIN_BOTTOM, FRAME_ATTR, TITLE, COPYRIGHT);
+    console_text_attr(TEXT_ATTR);
+    console_clear_window();
+    form_output_name(argv[argc - 1]);
+    if (prepare_output()) {
+        engine_sizes sizes;
+        if (engine_plan(SELECTOR, &sizes)) {
+            engine_block_size = size_t(sizes.preferred) * CODEC_UNIT;
+            engine_block = static_cast<uint8_t*>(malloc(engine_block_size));
+        }
+        if (!engine_block) {
+            report_failure(" Unable to allocate memory");
+        } else {
+            for (int i = 1; i < argc - 1 && !user_exit && !run_failed; i++)
+                search_and_pack(argv[i]);
+            free(engine_block);
+            engine_block = nullptr;
+            if (!run_failed) finish_archive();
+        }
+    }
+    if (!run_failed) restore_screen();
+    console_end();
+    free(screen_save);
+    return run_failed ? 1 : 0;
+}
