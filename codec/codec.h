@@ -97,4 +97,8 @@ bool decoder_init(const uint8_t* header, void* block, size_t block_size, step_ar
 // stream ends quietly (the file's check value tells).
 int decoder_step(uint32_t n, step_area* area);
 
+// Whether the running decoder has met the end symbol (false after a stream that ran out
+// of input or was damaged beyond following).
+bool decoder_stream_complete();
+
 #endif

@@ -28,6 +28,7 @@ struct decoder_state {
     unsigned width;      // W
     uint32_t total;
     bool exhausted; // a bit was wanted beyond the buffered input
+    bool complete;  // the end symbol was decoded
     int phase;
 };
 
@@ -108,6 +109,7 @@ bool decode_token(bit_reader& bits, bool* end) {
     }
     if (symbol == MODEL_END) {
         *end = true;
+        dec.complete = true;
         return false;
     }
     unsigned c = (symbol - MODEL_FIRST_MATCH) / dec.width;
@@ -177,6 +179,10 @@ bool decoder_init(const uint8_t* header, void* block, size_t block_size, step_ar
     input->data = dec.input;
     input->size = dec.input_size;
     return true;
+}
+
+bool decoder_stream_complete() {
+    return dec.complete;
 }
 
 int decoder_step(uint32_t n, step_area* area) {

@@ -1,0 +1,123 @@
+// codec encode IN OUT / codec decode IN OUT: the archives' compressed stream on raw files,
+// driving the engines' step interfaces in chunks.
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <vector>
+
+#include "codec/codec.h"
+
+namespace {
+
+struct files {
+    FILE* in = nullptr;
+    FILE* out = nullptr;
+    const char* in_name;
+    const char* out_name;
+    ~files() {
+        if (in) fclose(in);
+        if (out) fclose(out);
+    }
+};
+
+int fail(const char* what, const char* name) {
+    fprintf(stderr, "codec: %s %s: %s\n", what, name, strerror(errno));
+    return 1;
+}
+
+int fail_plain(const char* message, const char* name) {
+    fprintf(stderr, "codec: %s: %s\n", name, message);
+    return 1;
+}
+
+bool write_all(files& f, const step_area& area) {
+    return area.size == 0 || fwrite(area.data, 1, area.size, f.out) == area.size;
+}
+
+void report(const char* name, long long from, long long to, bool ratio) {
+    if (ratio)
+        printf("%s: %lld -> %lld bytes (%.1f%%)\n", name, from, to, from ? 100.0 * to / from : 0.0);
+    else
+        printf("%s: %lld -> %lld bytes\n", name, from, to);
+}
+
+int encode_file(files& f) {
+    engine_sizes sizes;
+    engine_plan(0, &sizes);
+    std::vector<uint8_t> block(size_t(sizes.preferred) * CODEC_UNIT);
+    step_area area;
+    if (!encoder_init(0, block.data(), block.size(), &area))
+        return fail_plain("cannot start the encoder", f.in_name);
+    long long read_total = 0, written = 0;
+    uint32_t n = uint32_t(fread(area.data, 1, area.size, f.in));
+    for (;;) {
+        if (ferror(f.in)) return fail("cannot read", f.in_name);
+        read_total += n;
+        int r = encoder_step(n, &area);
+        n = 0;
+        if (r == STEP_DONE) break;
+        if (r == STEP_OUTPUT_READY) {
+            if (!write_all(f, area)) return fail("cannot write", f.out_name);
+            written += area.size;
+        } else {
+            n = uint32_t(fread(area.data, 1, area.size, f.in));
+        }
+    }
+    if (fflush(f.out) != 0 || ferror(f.out)) return fail("cannot write", f.out_name);
+    report(f.in_name, read_total, written, true);
+    return 0;
+}
+
+int decode_file(files& f) {
+    uint8_t header[STREAM_CHECK_SIZE];
+    size_t got = fread(header, 1, sizeof header, f.in);
+    if (ferror(f.in)) return fail("cannot read", f.in_name);
+    engine_sizes sizes;
+    if (got < sizeof header || !decoder_check_header(header, &sizes))
+        return fail_plain("not a compressed stream (header check failed)", f.in_name);
+    std::vector<uint8_t> block(size_t(sizes.preferred) * CODEC_UNIT);
+    step_area area;
+    if (!decoder_init(header, block.data(), block.size(), &area))
+        return fail_plain("the stream's parameters are not supported", f.in_name);
+    long long read_total = got, written = 0;
+    uint32_t n = uint32_t(fread(area.data, 1, area.size, f.in));
+    for (;;) {
+        if (ferror(f.in)) return fail("cannot read", f.in_name);
+        read_total += n;
+        int r = decoder_step(n, &area);
+        n = 0;
+        if (r == STEP_DONE) break;
+        if (r == STEP_OUTPUT_READY) {
+            if (!write_all(f, area)) return fail("cannot write", f.out_name);
+            written += area.size;
+        } else {
+            n = uint32_t(fread(area.data, 1, area.size, f.in));
+        }
+    }
+    if (fflush(f.out) != 0 || ferror(f.out)) return fail("cannot write", f.out_name);
+    if (!decoder_stream_complete())
+        return fail_plain("the stream is damaged or cut short (output kept)", f.in_name);
+    report(f.in_name, read_total, written, false);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4 || (strcmp(argv[1], "encode") != 0 && strcmp(argv[1], "decode") != 0)) {
+        fprintf(stderr, "codec: usage: codec encode IN OUT\n       codec decode IN OUT\n");
+        return 2;
+    }
+    files f;
+    f.in_name = argv[2];
+    f.out_name = argv[3];
+    f.in = fopen(f.in_name, "rb");
+    if (!f.in) return fail("cannot open", f.in_name);
+    f.out = fopen(f.out_name, "wb");
+    if (!f.out) return fail("cannot create", f.out_name);
+    int status = argv[1][0] == 'e' ? encode_file(f) : decode_file(f);
+    if (f.out && fclose(f.out) != 0 && status == 0) status = fail("cannot write", f.out_name);
+    f.out = nullptr;
+    return status;
+}
