@@ -1,0 +1,148 @@
+// Text lines and blocks in the ROM font, pictures and video modes.
+#include "Headless.h"
+
+namespace {
+
+constexpr Rgb Black{0, 0, 0};
+
+class TextTest : public HeadlessTest {
+  protected:
+    Shot Shoot(const std::string& script, const std::string& options = "") {
+        Write("SCREEN", script);
+        RunResult r = Kestra("SCREEN", "shot s\nkey z\n", options);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return LoadShot("s");
+    }
+    static int LitIn(const Shot& s, int x1, int y1, int x2, int y2) {
+        int n = 0;
+        for (int y = y1; y <= y2; y++) n += s.LitInRow(y, x1, x2);
+        return n;
+    }
+};
+
+TEST_F(TextTest, LinesAreCentredOrLeftAligned) {
+    // "ti": centred on (100, 50); "tl": left edge at x 300.
+    Shot s = Shoot(Script({"ti100 50 DEFAULT", "HHHH", "tl300 50 DEFAULT", "HHHH"}));
+    ASSERT_TRUE(s.Loaded());
+    EXPECT_GT(LitIn(s, 84, 40, 99, 60), 0);
+    EXPECT_GT(LitIn(s, 100, 40, 115, 60), 0);
+    EXPECT_EQ(LitIn(s, 0, 0, 82, 349), 0);
+    EXPECT_EQ(LitIn(s, 280, 40, 299, 60), 0);
+    EXPECT_GT(LitIn(s, 300, 40, 331, 60), 0);
+    EXPECT_EQ(LitIn(s, 0, 0, 639, 38), 0); // vertically centred on y 50
+}
+
+TEST_F(TextTest, BlockEndsAtTildeOrTakesTheRestOfTheFile) {
+    // Mode 16: ROM lines are 15 pixels apart, the block's top at y 20.
+    Shot s = Shoot(Script({"te10 20 DEFAULT", "HH", "HH", "~", "P5 5"}));
+    ASSERT_TRUE(s.Loaded());
+    EXPECT_GT(LitIn(s, 10, 20, 26, 34), 0);
+    EXPECT_GT(LitIn(s, 10, 35, 26, 49), 0);
+    EXPECT_EQ(LitIn(s, 10, 50, 60, 80), 0); // "~" is not drawn
+    EXPECT_NE(s.At(5, 5), Black);           // and the line after it runs
+
+    s = Shoot(Script({"te10 20 DEFAULT", "HH", "P5 5"}));
+    ASSERT_TRUE(s.Loaded());
+    EXPECT_EQ(s.At(5, 5), Black); // drawn as text of the block instead
+    EXPECT_GT(LitIn(s, 10, 35, 40, 49), 0);
+}
+
+TEST_F(TextTest, OtherSubLettersAndLiveTextDrawNothing) {
+    Write("NOTES.TXT", "some notes\r\n");
+    Shot s = Shoot(Script({"tx100 50 DEFAULT", "HHHH", "tv10 10 200 100 DEFAULT", "3 NOTES.TXT",
+                           "P5 5"}));
+    ASSERT_TRUE(s.Loaded());
+    EXPECT_EQ(LitIn(s, 0, 0, 639, 349), 1); // only the point: "HHHH" was a comment line
+}
+
+// A 16-colour PCX picture of 8 x 2 pixels, all colour 15, with the EGA palette.
+std::string WhitePcx() {
+    std::string h(128, '\0');
+    h[0] = 10, h[1] = 5, h[2] = 1, h[3] = 1; // PCX, version 5, RLE, 1 bit per plane
+    h[8] = 7, h[10] = 1;                      // xmax 7, ymax 1
+    const uint8_t ega[16][3] = {{0, 0, 0},       {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                                {170, 0, 0},     {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                                {85, 85, 85},    {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                                {255, 85, 85},   {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+    for (int i = 0; i < 16; i++)
+        for (int c = 0; c < 3; c++) h[16 + 3 * i + c] = char(ega[i][c]);
+    h[65] = 4, h[66] = 2, h[68] = 1; // 4 planes, 2 bytes a line, colour palette
+    // Each line of each plane: 0xFF, then a padding byte 0, both written as runs of one.
+    std::string fixed;
+    for (int i = 0; i < 8; i++) fixed += std::string("\xC1\xFF\xC1\x00", 4);
+    return h + fixed;
+}
+
+TEST_F(TextTest, Pictures) {
+    Write("PIC.PCX", WhitePcx());
+    struct Case {
+        const char* line;
+        int x, y; // upper-left corner, or -1 when nothing is shown
+    } cases[] = {
+        {"HYPIC.PCX 100 50", 100, 50},
+        {"HypIC.PCX 100 50", 100, 50}, // the name is upper-cased; keeps the palette
+        {"H PIC.PCX", 0, 0},
+        {"HZPIC.PCX", -1, -1},
+        {"HYMISSING.PCX", -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Shot s = Shoot(Script({c.line}));
+        ASSERT_TRUE(s.Loaded());
+        if (c.x < 0) {
+            EXPECT_EQ(LitIn(s, 0, 0, 639, 349), 0);
+            continue;
+        }
+        EXPECT_NE(s.At(c.x, c.y), Black);
+        EXPECT_NE(s.At(c.x + 7, c.y + 1), Black);
+        EXPECT_EQ(LitIn(s, 0, 0, 639, 349), 16);
+    }
+    // A picture as a screen: shown at (0, 0), the numbers after its name ignored.
+    RunResult r = Kestra("'PIC.PCX 10 20'", "shot s\nkey z\n");
+    EXPECT_EQ(r.status, 0);
+    Shot s = LoadShot("s");
+    ASSERT_TRUE(s.Loaded());
+    EXPECT_NE(s.At(0, 0), Black);
+    EXPECT_EQ(s.At(10, 20), Black);
+}
+
+TEST_F(TextTest, VideoModes) {
+    struct Case {
+        const char* line;
+        const char* adapter;
+        int width, height;
+    } cases[] = {
+        {"mo  6", "svga", 640, 480}, // video code 6 is mode 18
+        {"m19", "svga", 320, 200},
+        {"m18", "ega", 640, 350}, // replaced by 16, with the notice
+        {"m25", "vga", 640, 350}, // refused: the mode stays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Shot s = Shoot(Script({c.line, "P5 5"}), std::string("--adapter ") + c.adapter);
+        ASSERT_TRUE(s.Loaded());
+        EXPECT_EQ(s.width, c.width);
+        EXPECT_EQ(s.height, c.height);
+        EXPECT_NE(s.At(5, 5), Black);
+    }
+}
+
+TEST_F(TextTest, TranslationNoticeStaysTwoSeconds) {
+    struct Case {
+        const char* line;
+        long waited;
+    } cases[] = {{"m18", 2000}, {"m16", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Write("SCREEN", Script({"S100 1", "", c.line, "S200 1", ""}));
+        RunResult r = Kestra("SCREEN", "key z\n", "--adapter ega");
+        long a = -1, b = -1;
+        for (const Tone& t : Tones(r.soundLog)) {
+            if (t.hz == 100) a = t.ms;
+            if (t.hz == 200) b = t.ms;
+        }
+        EXPECT_EQ(b - a, 1 + c.waited) << r.soundLog;
+    }
+}
+
+} // namespace
