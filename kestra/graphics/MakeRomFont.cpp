@@ -7,8 +7,10 @@
 // Usage: MakeRomFont OUT.cpp FONT8.psf.gz FONT14.psf.gz FONT16.psf.gz
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -52,8 +54,6 @@ uint16_t Alternative(uint16_t u) {
     case 0x2219: return 0x00B7; // bullet operator / middle dot
     case 0x00A0: return 0x0020; // no-break space / space
     case 0x03A9: return 0x2126; // omega / ohm
-    case 0x25BA: return 0x25B6; // pointers right and left
-    case 0x25C4: return 0x25C0;
     default: return 0;
     }
 }
@@ -115,6 +115,19 @@ void Scale(const uint8_t* from, int fromHeight, uint8_t* to, int toHeight) {
         to[r] = from[r * fromHeight / toHeight];
 }
 
+// The filled pointers right and left (code page 437 16 and 17), which the console fonts
+// lack: a triangle over the middle rows of the cell.
+void Pointer(uint8_t* to, int height, bool right) {
+    for (int r = 0; r < height; ++r)
+        to[r] = 0;
+    const int half = height >= 14 ? 5 : 3, mid = height / 2 - (height >= 14 ? 1 : 0);
+    for (int i = -half; i <= half; ++i) {
+        const int bits = 1 + (half - (i < 0 ? -i : i)) * 7 / half; // columns on this row
+        const uint8_t row = uint8_t(0xFF00 >> bits);
+        to[mid + i] = right ? row : uint8_t(row >> (8 - bits));
+    }
+}
+
 void Box(uint8_t* to, int height) {
     for (int r = 0; r < height; ++r)
         to[r] = 0;
@@ -134,9 +147,19 @@ void WriteTable(FILE* out, const char* name, const std::vector<Font>& fonts, int
             glyph.assign(g, g + h);
         } else if (c == 0 || Cp437[c] == 0x0020) {
             glyph.assign(h, 0);
+        } else if (Cp437[c] == 0x25BA || Cp437[c] == 0x25C4) {
+            Pointer(glyph.data(), h, Cp437[c] == 0x25BA);
         } else {
+            // From the font nearest in height, scaled.
+            std::vector<const Font*> others;
+            for (const Font& other : fonts)
+                others.push_back(&other);
+            std::stable_sort(others.begin(), others.end(), [h](const Font* a, const Font* b) {
+                return std::abs(a->height - h) < std::abs(b->height - h);
+            });
             bool found = false;
-            for (const Font& other : fonts) {
+            for (const Font* otherFont : others) {
+                const Font& other = *otherFont;
                 const uint8_t* o = Lookup(other, Cp437[c]);
                 if (o) {
                     Scale(o, other.height, glyph.data(), h);
