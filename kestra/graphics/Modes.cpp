@@ -1,9 +1,8 @@
 // Video modes, the emulated adapter and the drawing state that a mode change resets.
-#include <strings.h>
-
 #include "graphics/Kit.h"
 #include "graphics/KitState.h"
 #include "graphics/Screen.h"
+#include "host/dos_name.h"
 
 namespace {
 
@@ -115,7 +114,7 @@ int PhysicalPagesOf(int mode) {
 
 bool SetEmulatedAdapter(const char* name) {
     for (int i = 0; i < 5; ++i) {
-        if (name && strcasecmp(name, AdapterNames[i]) == 0) {
+        if (name && dos_name_compare(name, AdapterNames[i]) == 0) {
             CurrentAdapter = Adapter(i);
             return true;
         }
