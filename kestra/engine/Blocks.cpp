@@ -12,6 +12,12 @@
 #include "ui/SharedState.h"
 #include "ui/Video.h"
 
+// A block turned inside out has no pixels to take, and one larger than the screen is
+// memory that the command cannot have: either leaves the screen as it is.
+static bool BlockFits(int w, int h) {
+    return w >= 0 && h >= 0 && w <= GetMaxX() + 1 && h <= GetMaxY() + 1;
+}
+
 // Copy ("KC"), move ("KV") and mirror in place ("KF").
 static void CopyBlock(char sub) {
     int count = sub == 'F' ? 4 : 6;
@@ -20,8 +26,7 @@ static void CopyBlock(char sub) {
     int16_t x1 = Coord[1], y1 = Coord[2], x2 = Coord[3], y2 = Coord[4];
     int16_t w = static_cast<int16_t>(x2 - x1), h = static_cast<int16_t>(y2 - y1);
     if (sub != 'C' && sub != 'V' && sub != 'F') return;
-    // A block turned inside out has no pixels to take.
-    if (w < 0 || h < 0) return;
+    if (!BlockFits(w, h)) return;
     int32_t size = ImageBufferSize(w, h);
     int16_t wb = PixelsToImageBytes(w);
 
@@ -59,7 +64,7 @@ static void AnimateBlock() {
     int16_t x1 = NextNumber(), y1 = NextNumber(), x2 = NextNumber(), y2 = NextNumber();
     uint16_t delay = static_cast<uint16_t>(NextNumber());
     int16_t w = static_cast<int16_t>(x2 - x1), h = static_cast<int16_t>(y2 - y1);
-    if (w < 0 || h < 0) return;
+    if (!BlockFits(w, h)) return;
     int32_t size = ImageBufferSize(w, h);
     uint8_t* background = TryAllocate(size);
     uint8_t* sprite = TryAllocate(size);

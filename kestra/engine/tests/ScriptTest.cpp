@@ -193,4 +193,31 @@ TEST_F(ScriptTest, ScrambledFileRunsLikeItsPlainForm) {
     EXPECT_NE(b.At(30, 20), Black);
 }
 
+// Lines no author writes, and bytes that are no text at all: the screen runs quietly.
+TEST_F(ScriptTest, HostileLinesRunQuietly) {
+    const std::string cases[] = {
+        std::string("P5 5\r\n\0\0\xff\xfe\x1a garbage\r\n", 22),
+        "KC-32768 -32768 32767 32767 0 0\r\nKV32767 0 -32768 10 5 5\r\nKF0 0 32767 20\r\n",
+        "KA0 0 30000 30000 0\r\n1 1\r\n\r\nKA10 10 5 5 0\r\n",
+        "KZ-5 -5 -10 -10 0 0 -3 -3\r\nKZ0 0 199 199 0 0 199 199\r\n",
+        "T255\r\nC320 175 32767\r\nE-32768 -32768 32767 32767\r\nB0 0 1000 1000 -720 720\r\n",
+        "L-32768 -32768 32767 32767\r\nd32767 -32768 -32768 32767 -1\r\nF-5 -5\r\nF639 349\r\n",
+        "RF-32768 -32768 32767 32767\r\nR 700 400 -700 -400\r\nwe0 0 -100 -100 -5\r\n",
+        "n-1 99 99 99\r\nm-5\r\nm99\r\nmo\r\nmo  99\r\nx\r\nxx\r\nx\r\nW0\r\nZ\r\n",
+        "te10 10 DEFAULT\r\n" + std::string(300, 'A') + "\r\nti-5 -5 \r\n\r\ntv1 1 1 1\r\n",
+        "I\r\nJ\r\nH\r\nHY \r\nQ\r\n",
+        std::string(40000, 'L'),
+        "Yx1 1 -5\r\n", // the answer field: the last case, ended by Enter below
+    };
+    for (const std::string& script : cases) {
+        SCOPED_TRACE(testing::PrintToString(script.substr(0, 60)));
+        Write("SCREEN", script + "\r\nP3 3\r\n");
+        bool answer = script[0] == 'Y';
+        RunResult r =
+            Kestra("SCREEN", std::string(answer ? "key Enter\nwait 10\n" : "") + "shot s\nkey z\n");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(LoadShot("s").Loaded());
+    }
+}
+
 } // namespace

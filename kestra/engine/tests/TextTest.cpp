@@ -15,7 +15,8 @@ class TextTest : public HeadlessTest {
     }
     static int LitIn(const Shot& s, int x1, int y1, int x2, int y2) {
         int n = 0;
-        for (int y = y1; y <= y2; y++) n += s.LitInRow(y, x1, x2);
+        for (int y = y1; y <= y2; y++)
+            n += s.LitInRow(y, x1, x2);
         return n;
     }
 };
@@ -49,8 +50,8 @@ TEST_F(TextTest, BlockEndsAtTildeOrTakesTheRestOfTheFile) {
 
 TEST_F(TextTest, OtherSubLettersAndLiveTextDrawNothing) {
     Write("NOTES.TXT", "some notes\r\n");
-    Shot s = Shoot(Script({"tx100 50 DEFAULT", "HHHH", "tv10 10 200 100 DEFAULT", "3 NOTES.TXT",
-                           "P5 5"}));
+    Shot s = Shoot(
+        Script({"tx100 50 DEFAULT", "HHHH", "tv10 10 200 100 DEFAULT", "3 NOTES.TXT", "P5 5"}));
     ASSERT_TRUE(s.Loaded());
     EXPECT_EQ(LitIn(s, 0, 0, 639, 349), 1); // only the point: "HHHH" was a comment line
 }
@@ -59,17 +60,19 @@ TEST_F(TextTest, OtherSubLettersAndLiveTextDrawNothing) {
 std::string WhitePcx() {
     std::string h(128, '\0');
     h[0] = 10, h[1] = 5, h[2] = 1, h[3] = 1; // PCX, version 5, RLE, 1 bit per plane
-    h[8] = 7, h[10] = 1;                      // xmax 7, ymax 1
-    const uint8_t ega[16][3] = {{0, 0, 0},       {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
-                                {170, 0, 0},     {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
-                                {85, 85, 85},    {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
-                                {255, 85, 85},   {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+    h[8] = 7, h[10] = 1;                     // xmax 7, ymax 1
+    const uint8_t ega[16][3] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                                {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                                {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                                {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
     for (int i = 0; i < 16; i++)
-        for (int c = 0; c < 3; c++) h[16 + 3 * i + c] = char(ega[i][c]);
+        for (int c = 0; c < 3; c++)
+            h[16 + 3 * i + c] = char(ega[i][c]);
     h[65] = 4, h[66] = 2, h[68] = 1; // 4 planes, 2 bytes a line, colour palette
     // Each line of each plane: 0xFF, then a padding byte 0, both written as runs of one.
     std::string fixed;
-    for (int i = 0; i < 8; i++) fixed += std::string("\xC1\xFF\xC1\x00", 4);
+    for (int i = 0; i < 8; i++)
+        fixed += std::string("\xC1\xFF\xC1\x00", 4);
     return h + fixed;
 }
 
@@ -79,11 +82,9 @@ TEST_F(TextTest, Pictures) {
         const char* line;
         int x, y; // upper-left corner, or -1 when nothing is shown
     } cases[] = {
-        {"HYPIC.PCX 100 50", 100, 50},
-        {"HypIC.PCX 100 50", 100, 50}, // the name is upper-cased; keeps the palette
-        {"H PIC.PCX", 0, 0},
-        {"HZPIC.PCX", -1, -1},
-        {"HYMISSING.PCX", -1, -1},
+        {"HYPIC.PCX 100 50", 100, 50}, {"HypIC.PCX 100 50", 100, 50}, // the name is upper-cased;
+                                                                      // keeps the palette
+        {"H PIC.PCX", 0, 0},           {"HZPIC.PCX", -1, -1},         {"HYMISSING.PCX", -1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
