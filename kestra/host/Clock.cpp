@@ -13,9 +13,8 @@ namespace {
 uint32_t VirtualMs = 0;
 std::chrono::steady_clock::time_point Start;
 std::chrono::steady_clock::time_point LastIdlePoll;
-// An empty keyboard poll has been counted since the last mouse read: the mouse read that
-// follows it belongs to the same poll of the program.
-bool KeyboardPollCounted = false;
+std::chrono::steady_clock::time_point QuietSince;
+uint32_t LastActivity = 0;
 
 } // namespace
 
@@ -33,27 +32,33 @@ uint32_t ClockMs() {
 }
 
 void IdlePoll() {
-    KeyboardPollCounted = true;
     if (Options.headless) {
         ++VirtualMs;
         return;
     }
-    // A program waits for the user by polling in a loop; sleeping on the event queue
-    // for what is left of the millisecond since the last empty poll keeps that loop from
-    // taking a processor core while it still answers within a millisecond.
-    auto now = std::chrono::steady_clock::now();
-    if (now - LastIdlePoll < std::chrono::milliseconds(1)) {
+    // A program waits for the user by polling in a loop. Sleeping on the event queue
+    // until the poll is at least a millisecond after the previous empty one keeps that
+    // loop from taking a processor core; once nothing has happened for half a second the
+    // polls are spaced 5 ms apart. Input wakes the sleep at once, so the program still
+    // answers without delay; only loops that count polls run slower while all is quiet.
+    using namespace std::chrono;
+    auto now = steady_clock::now();
+    uint32_t activity = WindowIsOpen() ? WindowActivity() : 0;
+    if (activity != LastActivity) {
+        LastActivity = activity;
+        QuietSince = now;
+    }
+    auto gap = now - QuietSince > milliseconds(500) ? milliseconds(5) : milliseconds(1);
+    auto since = now - LastIdlePoll;
+    if (since < gap) {
+        auto left = duration_cast<microseconds>(gap - since).count();
+        uint32_t ms = static_cast<uint32_t>((left + 999) / 1000);
         if (WindowIsOpen())
-            WindowIdle(1);
+            WindowIdle(ms);
         else
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(milliseconds(ms));
     }
     LastIdlePoll = std::chrono::steady_clock::now();
-}
-
-void MouseIdlePoll() {
-    if (!KeyboardPollCounted) IdlePoll();
-    KeyboardPollCounted = false;
 }
 
 void Delay(uint16_t ms) {

@@ -26,17 +26,18 @@ void StartClock();
 // window, a poll loop is slowed to about one poll a millisecond by sleeping on the event
 // queue, so that waiting for the user costs no processor time.
 void IdlePoll();
-// The same for a mouse read, which counts as a poll of its own only when no empty keyboard
-// poll came just before it (a poll of the program reads the keyboard, then the mouse).
-void MouseIdlePoll();
 
 // ---- Input (Input.cpp) ---------------------------------------------------------------
 bool LoadInputScript(const char* path); // false after a message on stderr
-// The program asks for input (keyboard: KeyPressed or ReadKey, else the mouse): pumps the
-// window, lets a scripted click go up once it was seen, takes the next scripted events
-// when nothing is pending and ends a headless run whose input has ended. Returns the
-// number of this request.
-uint32_t BeginInputRequest(bool keyboard);
+// The program asks for input: begins a poll (pumps the window, takes the next scripted
+// events when nothing is pending, ends a headless run whose input has ended).
+void BeginPoll();
+// Polls are counted: a scripted click is down during the poll that took it and up during
+// the next one.
+uint32_t CurrentPoll();
+// A mouse read: a request for input of its own (events, clock) unless it follows an empty
+// keyboard poll, whose poll of the program it completes.
+void BeginMouseRead();
 // Ends a headless run 60 s of clock time after the input file was used up.
 void CheckInputEnded();
 // True while events of the input file remain (real input is ignored until then).
@@ -46,13 +47,11 @@ void PushKeystroke(uint8_t character, uint8_t extended);
 
 // ---- Mouse (Mouse.cpp) ---------------------------------------------------------------
 void MouseScriptMove(int x, int y);
-void MouseScriptClick(uint8_t buttons, uint32_t request);
+void MouseScriptClick(uint8_t buttons);
 void MouseScriptPress(uint8_t buttons);
 void MouseScriptRelease();
-// A scripted click whose button is still down: it keeps further events back.
-bool MouseClickDown();
-// Lets a scripted click taken before this request go up.
-void MouseEndStaleClick(uint32_t request);
+// A scripted click that has not yet been seen down and up: it keeps further events back.
+bool MouseClickPending();
 // The real mouse in the window: position as a fraction of the picture (0..1).
 void MouseRealMove(double fx, double fy);
 void MouseRealButton(uint8_t button, bool down);
@@ -69,6 +68,8 @@ bool WindowIsOpen();
 void WindowPump();
 // Sleeps on the event queue for at most ms, then as WindowPump.
 void WindowIdle(uint32_t ms);
+// Grows with every event of the window and every change of the screen or the pointer.
+uint32_t WindowActivity();
 // Puts the system's pointer over the picture's (x, y) when the real mouse drives it.
 void WindowWarpMouse(int x, int y);
 

@@ -33,15 +33,18 @@ bool Waiting = false;
 uint32_t WaitEnd = 0;
 // Clock time since which no input has arrived (for the end of a headless run).
 uint32_t IdleSince = 0;
-uint32_t RequestCount = 0;
+uint32_t PollCount = 0;
+// The last request was a keyboard poll that found nothing: a mouse read now belongs to the
+// same poll of the program (its input service reads the keyboard, then the mouse).
+bool MouseReadJoinsPoll = false;
 
 constexpr uint32_t InputEndMs = 60000;
 
 bool NothingPending() {
-    return BufferCount == 0 && PendingExtended < 0 && !MouseClickDown();
+    return BufferCount == 0 && PendingExtended < 0 && !MouseClickPending();
 }
 
-void TakeScriptEvents(uint32_t request) {
+void TakeScriptEvents() {
     while (ScriptNext < Script.size() || Waiting) {
         if (Waiting) {
             if (static_cast<int32_t>(ClockMs() - WaitEnd) < 0) return;
@@ -61,7 +64,7 @@ void TakeScriptEvents(uint32_t request) {
             continue;
         case ScriptEventKind::Key: PushKeystroke(e.character, e.extended); return;
         case ScriptEventKind::Click:
-            MouseScriptClick(e.buttons, request);
+            MouseScriptClick(e.buttons);
             MouseScriptMove(e.x, e.y);
             return;
         case ScriptEventKind::Move: MouseScriptMove(e.x, e.y); return;
@@ -112,32 +115,45 @@ void CheckInputEnded() {
     HostExit(3);
 }
 
-uint32_t BeginInputRequest(bool keyboard) {
-    uint32_t request = ++RequestCount;
+void BeginPoll() {
+    MouseReadJoinsPoll = false;
+    ++PollCount;
     if (WindowIsOpen()) WindowPump();
-    // A click is down for one poll: the keyboard request of the next poll lets it go up.
-    // (The mouse read of a poll follows its keyboard request and must still see it.)
-    if (keyboard) MouseEndStaleClick(request);
-    if (NothingPending()) TakeScriptEvents(request);
+    if (NothingPending()) TakeScriptEvents();
     CheckInputEnded();
-    return request;
+}
+
+uint32_t CurrentPoll() {
+    return PollCount;
 }
 
 bool KeyPressed() {
-    BeginInputRequest(true);
+    BeginPoll();
     if (BufferCount > 0 || PendingExtended >= 0) return true;
     IdlePoll();
+    MouseReadJoinsPoll = true;
     return false;
 }
 
+void BeginMouseRead() {
+    if (MouseReadJoinsPoll) {
+        // Same poll: no further event, no further clock time.
+        MouseReadJoinsPoll = false;
+        return;
+    }
+    BeginPoll();
+    IdlePoll();
+}
+
 uint8_t ReadKey() {
+    MouseReadJoinsPoll = false;
     if (PendingExtended >= 0) {
         uint8_t code = static_cast<uint8_t>(PendingExtended);
         PendingExtended = -1;
         return code;
     }
     for (;;) {
-        BeginInputRequest(true);
+        BeginPoll();
         if (BufferCount > 0) break;
         IdlePoll();
     }

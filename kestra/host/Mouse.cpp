@@ -17,9 +17,9 @@ bool Installed = false; // between MouseInit and MouseRelease
 bool Shown = false;
 int PointerX = 0, PointerY = 0;
 uint8_t PressedButtons = 0; // held by a scripted `press`
-uint8_t ClickButtons = 0;   // a scripted click, down until it has been seen once
-uint32_t ClickRequest = 0;
-uint8_t RealButtons = 0; // held on the real mouse
+uint8_t ClickButtons = 0;   // a scripted click: down for one poll, then up for one
+uint32_t ClickPoll = 0;     // the poll that took it
+uint8_t RealButtons = 0;    // held on the real mouse
 // Buttons that went down since the last read: a click shorter than the time between two
 // reads is still seen once.
 uint8_t RealClicks = 0;
@@ -65,22 +65,21 @@ void MouseMoveTo(int16_t x, int16_t y) {
 }
 
 void MouseGetState(int16_t* x, int16_t* y, int16_t* buttons) {
-    BeginInputRequest(false);
+    BeginMouseRead();
     *x = static_cast<int16_t>(PointerX);
     *y = static_cast<int16_t>(PointerY);
-    *buttons = PressedButtons | ClickButtons | RealButtons | RealClicks;
-    ClickButtons = 0;
+    uint8_t click = MouseClickPending() && CurrentPoll() == ClickPoll ? ClickButtons : 0;
+    *buttons = PressedButtons | click | RealButtons | RealClicks;
     RealClicks = 0;
-    MouseIdlePoll();
 }
 
 void MouseScriptMove(int x, int y) {
     Place(x, y);
 }
 
-void MouseScriptClick(uint8_t buttons, uint32_t request) {
+void MouseScriptClick(uint8_t buttons) {
     ClickButtons = buttons;
-    ClickRequest = request;
+    ClickPoll = CurrentPoll();
 }
 
 void MouseScriptPress(uint8_t buttons) {
@@ -91,12 +90,9 @@ void MouseScriptRelease() {
     PressedButtons = 0;
 }
 
-bool MouseClickDown() {
+bool MouseClickPending() {
+    if (ClickButtons != 0 && CurrentPoll() - ClickPoll > 1) ClickButtons = 0;
     return ClickButtons != 0;
-}
-
-void MouseEndStaleClick(uint32_t request) {
-    if (ClickButtons != 0 && ClickRequest != request) ClickButtons = 0;
 }
 
 void MouseRealMove(double fx, double fy) {

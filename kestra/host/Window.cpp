@@ -267,7 +267,10 @@ uint8_t ButtonBit(uint8_t sdlButton) {
     }
 }
 
+uint32_t EventCount = 0;
+
 void HandleEvent(const SDL_Event& e) {
+    ++EventCount;
     bool real = !ScriptActive(); // real input counts once the input file is used up
     switch (e.type) {
     case SDL_QUIT: WindowClosedByUser(); break;
@@ -355,6 +358,10 @@ bool WindowIsOpen() {
     return Window != nullptr;
 }
 
+uint32_t WindowActivity() {
+    return EventCount + ScreenChangeCount() + MouseChangeCount();
+}
+
 void WindowPump() {
     if (!Window) return;
     SDL_Event e;
@@ -372,7 +379,7 @@ void WindowIdle(uint32_t ms) {
     }
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, static_cast<int>(ms))) HandleEvent(e);
-    WindowPump();
+    // The next poll or the caller's loop pumps the rest of the queue.
 }
 
 void WindowWarpMouse(int x, int y) {

@@ -1,0 +1,244 @@
+// The SDL window under a virtual X server of the test's own: the picture at 4:3 in the
+// mode's colours, the close button, the keyboard, and the processor time taken while the
+// program waits for a key. Every test is skipped when Xvfb cannot be started.
+#include "RunProgram.h"
+
+#include <gtest/gtest.h>
+// After the test framework: Xlib's macros (None, Bool, ...) would break its headers.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <future>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+pid_t ServerPid = 0;
+std::string DisplayName;
+
+// Starts Xvfb on a display number it chooses itself (-displayfd).
+bool StartServer() {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const char* argv[] = {"Xvfb",         "-displayfd", "3",   "-screen", "0",
+                          "1600x1200x24", "-nolisten",  "tcp", nullptr};
+    int failed =
+        posix_spawnp(&ServerPid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (failed) {
+        close(fds[0]);
+        ServerPid = 0;
+        return false;
+    }
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (poll(&p, 1, 10000) > 0) {
+        char c;
+        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+        number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) return false;
+    DisplayName = ":" + number;
+    return true;
+}
+
+class WindowRun : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!StartServer()) DisplayName.clear();
+    }
+    static void TearDownTestSuite() {
+        if (ServerPid > 0) {
+            kill(ServerPid, SIGTERM);
+            waitpid(ServerPid, nullptr, 0);
+        }
+        ServerPid = 0;
+    }
+    void SetUp() override {
+        if (DisplayName.empty()) GTEST_SKIP() << "Xvfb could not be started";
+        display = XOpenDisplay(DisplayName.c_str());
+        if (!display) GTEST_SKIP() << "cannot connect to " << DisplayName;
+    }
+    void TearDown() override {
+        if (display) XCloseDisplay(display);
+    }
+
+    // The driver in a window on the test's server, running while the test looks at it.
+    std::future<ProgramResult> Start(std::vector<std::string> words) {
+        std::vector<std::string> argv = {HOST_DRIVER};
+        argv.insert(argv.end(), words.begin(), words.end());
+        std::vector<std::string> env = {"DISPLAY=" + DisplayName, "SDL_AUDIODRIVER=dummy",
+                                        "SDL_VIDEODRIVER=x11", "WAYLAND_DISPLAY="};
+        return std::async(std::launch::async, [argv, env] { return RunProgram(argv, env); });
+    }
+
+    // The program's window once it is on the screen.
+    ::Window FindWindow() {
+        for (int tries = 0; tries < 200; ++tries) {
+            ::Window root = DefaultRootWindow(display), parent, *children = nullptr;
+            unsigned count = 0;
+            XQueryTree(display, root, &root, &parent, &children, &count);
+            ::Window found = 0;
+            for (unsigned i = 0; i < count && !found; ++i) {
+                char* name = nullptr;
+                XWindowAttributes a;
+                if (XFetchName(display, children[i], &name) && name &&
+                    std::string(name) == "KESTRA" &&
+                    XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable)
+                    found = children[i];
+                if (name) XFree(name);
+            }
+            if (children) XFree(children);
+            if (found) return found;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return 0;
+    }
+
+    struct Capture {
+        int width = 0, height = 0;
+        std::vector<uint32_t> rgb; // 0xRRGGBB
+        uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
+    };
+
+    Capture Grab(::Window window) {
+        Capture c;
+        XWindowAttributes a;
+        XGetWindowAttributes(display, window, &a);
+        XImage* image = XGetImage(display, window, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+        if (!image) return c;
+        c.width = a.width;
+        c.height = a.height;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) {
+                unsigned long p = XGetPixel(image, x, y);
+                c.rgb.push_back(static_cast<uint32_t>(p & 0xFFFFFF));
+            }
+        XDestroyImage(image);
+        return c;
+    }
+
+    // Grabs until the sample point shows the colour (the first frames may be black).
+    Capture GrabWhen(::Window window, int x, int y, uint32_t colour) {
+        Capture c;
+        for (int tries = 0; tries < 100; ++tries) {
+            c = Grab(window);
+            if (c.width > x && c.height > y && Near(c.At(x, y), colour)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return c;
+    }
+
+    // What the window manager's close button sends.
+    void Close(::Window window) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = window;
+        e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &e);
+        XFlush(display);
+    }
+
+    static bool Near(uint32_t a, uint32_t b) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+            if (d < -8 || d > 8) return false;
+        }
+        return true;
+    }
+
+    Display* display = nullptr;
+};
+
+std::string Hex(uint32_t c) {
+    char text[8];
+    snprintf(text, sizeof text, "%06x", c);
+    return text;
+}
+
+TEST_F(WindowRun, PictureFillsA4To3WindowInTheModesColours) {
+    struct Case {
+        const char* mode;
+        const char* scale;
+        int width, height;   // of the window
+        uint32_t colours[4]; // the four quarters of the test picture
+    };
+    const Case cases[] = {
+        {"16", "1", 640, 480, {0x0000aa, 0x00aa00, 0xaa0000, 0xffff55}},
+        {"19", "1", 640, 480, {0xff0000, 0x00ff00, 0x0000ff, 0xffff00}},
+        {"16", "2", 1280, 960, {0x0000aa, 0x00aa00, 0xaa0000, 0xffff55}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("mode ") + c.mode + " scale " + c.scale);
+        auto run = Start({"--scale", c.scale, "show", c.mode, "20000"});
+        ::Window window = FindWindow();
+        ASSERT_NE(window, 0u);
+        int w = c.width, h = c.height;
+        Capture shot = GrabWhen(window, w / 4, h / 4, c.colours[0]);
+        ASSERT_EQ(shot.width, w);
+        ASSERT_EQ(shot.height, h);
+        // The quarters meet in the middle of the window whatever the mode's shape: the
+        // picture is stretched to 4:3 (350 or 200 rows to 480).
+        int inX[2] = {w / 2 - 5 * w / 640, w / 2 + 4 * w / 640};
+        int inY[2] = {h / 2 - 5 * h / 480, h / 2 + 4 * h / 480};
+        int farX[2] = {2, w - 3}, farY[2] = {2, h - 3};
+        for (int q = 0; q < 4; ++q) {
+            int qx = q % 2, qy = q / 2;
+            EXPECT_TRUE(Near(shot.At(inX[qx], inY[qy]), c.colours[q]))
+                << "quarter " << q << " near the centre: " << Hex(shot.At(inX[qx], inY[qy]));
+            EXPECT_TRUE(Near(shot.At(farX[qx], farY[qy]), c.colours[q]))
+                << "quarter " << q << " in its corner: " << Hex(shot.At(farX[qx], farY[qy]));
+        }
+        Close(window);
+        ProgramResult result = run.get();
+        EXPECT_EQ(result.status, 0) << result.err;
+    }
+}
+
+TEST_F(WindowRun, ClosingTheWindowCallsTheCloseHandler) {
+    auto run = Start({"show", "16", "20000"});
+    ::Window window = FindWindow();
+    ASSERT_NE(window, 0u);
+    Close(window);
+    ProgramResult result = run.get();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("shown\nclosed\n"), std::string::npos) << result.out;
+    EXPECT_LT(result.wallSeconds, 15);
+}
+
+TEST_F(WindowRun, WaitingForAKeyTakesAlmostNoProcessorTime) {
+    // The driver polls for keys and the mouse, as kestra's input service does; the time
+    // of a run that ends at once is taken off (start-up, window, first frame).
+    ProgramResult start = Start({"show", "16", "1"}).get();
+    ProgramResult result = Start({"show", "16", "6000"}).get();
+    ASSERT_EQ(start.status, 0) << start.err;
+    ASSERT_EQ(result.status, 0) << result.err;
+    double share =
+        (result.cpuSeconds - start.cpuSeconds) / (result.wallSeconds - start.wallSeconds);
+    printf("processor time while waiting for a key: %.1f%% of one core\n", share * 100);
+    RecordProperty("cpu_percent", std::to_string(share * 100));
+    EXPECT_LT(share, 0.2);
+}
+
+} // namespace
