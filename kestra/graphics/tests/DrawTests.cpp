@@ -1,6 +1,8 @@
 // Exact pixels of the drawing primitives on small cases, and clipping at the page edges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,29 @@ TEST_F(Draw, LongLineHasOnePixelPerStepOfItsLongerAxis) {
     EXPECT_EQ(CountPixels(1), 291);
     EXPECT_EQ(GetPixel(10, 190), 1);
     EXPECT_EQ(GetPixel(300, 17), 1);
+}
+
+TEST_F(Draw, EveryLineHasOnePixelPerStepAndItsPatternStartsAtTheStart) {
+    uint32_t seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % unsigned(n));
+    };
+    for (int k = 0; k < 200; ++k) {
+        const int x0 = next(60), y0 = next(60), x1 = next(60), y1 = next(60);
+        ErasePage();
+        MoveTo(int16_t(x0), int16_t(y0));
+        DrawLine(int16_t(x1), int16_t(y1));
+        ASSERT_EQ(CountPixels(1, 0, 0, 60, 60), std::max(std::abs(x1 - x0), std::abs(y1 - y0)) + 1);
+        // A pattern of one leading bit draws the start pixel, then every 16th.
+        ErasePage();
+        MoveTo(int16_t(x0), int16_t(y0));
+        DrawDashedLine(int16_t(x1), int16_t(y1), 0x8000);
+        ASSERT_EQ(GetPixel(int16_t(x0), int16_t(y0)), 1)
+            << x0 << "," << y0 << " to " << x1 << "," << y1;
+        ASSERT_EQ(CountPixels(1, 0, 0, 60, 60),
+                  std::max(std::abs(x1 - x0), std::abs(y1 - y0)) / 16 + 1);
+    }
 }
 
 TEST_F(Draw, DashedLinePatternHighBitFirstFromTheStart) {
