@@ -252,6 +252,6 @@ void DissolveToColor(int16_t delay) {
             }
         }
         NoteDrawn();
-        Delay(uint16_t(delay));
+        Delay(delay > 0 ? uint16_t(delay) : 0);
     }
 }
