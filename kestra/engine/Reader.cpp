@@ -54,6 +54,9 @@ void OpenScript(std::string_view name) {
     DropStatusLine();
 
     char path[1024];
+    // DOS ignores blanks at the end of a file name; editors leave them behind.
+    while (!name.empty() && name.back() == ' ')
+        name.remove_suffix(1);
     Text<255> dosName(name);
     if (dos_resolve(dosName.CStr(), path, sizeof path, false)) ScriptFile = std::fopen(path, "rb");
     AcquireBuffer();

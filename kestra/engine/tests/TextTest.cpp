@@ -82,9 +82,12 @@ TEST_F(TextTest, Pictures) {
         const char* line;
         int x, y; // upper-left corner, or -1 when nothing is shown
     } cases[] = {
-        {"HYPIC.PCX 100 50", 100, 50}, {"HypIC.PCX 100 50", 100, 50}, // the name is upper-cased;
-                                                                      // keeps the palette
-        {"H PIC.PCX", 0, 0},           {"HZPIC.PCX", -1, -1},         {"HYMISSING.PCX", -1, -1},
+        {"HYPIC.PCX 100 50", 100, 50},
+        {"HypIC.PCX 100 50", 100, 50}, // the name is upper-cased;
+                                       // keeps the palette
+        {"H PIC.PCX", 0, 0},
+        {"HZPIC.PCX", -1, -1},
+        {"HYMISSING.PCX", -1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -55,3 +55,121 @@ TEST(MemoryTest, BlockMemoryThatCannotBeHadIsRefusedQuietly) {
 }
 
 } // namespace
+
+// The reader and the launcher in this process, headless.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/Launcher.h"
+#include "engine/Script.h"
+#include "host/Host.h"
+#include "ui/SharedState.h"
+#include "ui/Video.h"
+
+namespace {
+
+class InProcessTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        static bool started = [] {
+            char program[] = "kestra_engine_tests";
+            char headless[] = "--headless";
+            char* argv[] = {program, headless, nullptr};
+            return HostStart(2, argv);
+        }();
+        ASSERT_TRUE(started);
+        SetupVideoMode(16);
+    }
+    void SetUp() override {
+        char pattern[] = "/tmp/kestra-unit-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        CloseScript();
+        std::filesystem::remove_all(dir);
+    }
+    std::string Write(const std::string& name, const std::string& content) {
+        std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+    std::string dir;
+};
+
+TEST_F(InProcessTest, ReaderSplitsAtCarriageReturnsAndCountsBytes) {
+    std::string longLine(150, 'x');
+    OpenScript(Write("S", "ab\ncd\r\r\n" + longLine + "\rlast"));
+    EXPECT_EQ(BytesLeft, 6 + 2 + 151 + 4);
+    ReadScriptLine();
+    EXPECT_EQ(ScriptLine, "abcd");
+    ReadScriptLine();
+    EXPECT_EQ(ScriptLine, ""); // the LF after the second CR is dropped, then the long line
+    ReadScriptLine();
+    EXPECT_EQ(ScriptLine.View(), longLine.substr(0, 100));
+    ReadScriptLine();
+    EXPECT_EQ(ScriptLine, "last");
+    EXPECT_EQ(BytesLeft, 0);
+    ReadScriptLine();
+    EXPECT_EQ(ScriptLine, "");
+}
+
+TEST_F(InProcessTest, ScrambledLinesAreDecodedAndTrailingBlanksOfNamesIgnored) {
+    // 0xD1 decodes to a comment; 0x17, 0x18, 0x19 are the blank, 1 and L.
+    Write("S", std::string("\xD1\r\n\x57\x3C\x17\x18\x19\r\n", 9));
+    OpenScript(dir + "/S  ");
+    EXPECT_TRUE(ScrambledFile);
+    ReadScriptLine();
+    ReadScriptLine();
+    EXPECT_EQ(ScriptLine, "P5 1L");
+    ParsePos = 2;
+    EXPECT_EQ(NextNumber(), 5);
+    EXPECT_EQ(ParsePos, 4);
+}
+
+TEST_F(InProcessTest, ReleasedBufferContinuesAtTheFirstUnreadByte) {
+    OpenScript(Write("S", "one\r\ntwo\r\nthree\r\n"));
+    ReadScriptLine();
+    ReleaseReadBuffer();
+    EXPECT_FALSE(BufferHeld);
+    ReacquireReadBuffer();
+    ReadScriptLine();
+    EXPECT_EQ(ScriptLine, "two"); // the LF left over from "one" is dropped
+    ReadScriptLine();
+    EXPECT_EQ(ScriptLine, "three");
+}
+
+TEST_F(InProcessTest, LauncherLeavesTheDosCodeInStatusCode) {
+    std::string program = Write("OK.EXE", "#!/bin/sh\nexit 0\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    std::string oldPath = getenv("PATH");
+    setenv("PATH", dir.c_str(), 1);
+    struct Case {
+        const char* name;
+        bool handled;
+        int status; // -1: not a program
+        const char* args;
+    } cases[] = {
+        {"NOPE.EXE /x 1", true, 2, "/x 1"},
+        {"ok.exe", true, 0, ""},
+        {"OK.EXE  two", true, 0, " two"},
+        {"A B.COM", true, 2, ""}, // a blank in the first three positions does not split
+        {".EXE", false, -1, ""},  // four characters are no extension
+        {"NOTES.TXT", false, -1, ""},
+        {"MISSING.PCX 10 20", true, -1, "10 20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatusCode = -1;
+        EXPECT_EQ(RunOrShowFile(c.name, false), c.handled);
+        if (c.status >= 0) EXPECT_EQ(StatusCode, c.status);
+        EXPECT_EQ(ArgText, c.args);
+        EXPECT_EQ(ScriptLine, "  ");
+    }
+    setenv("PATH", oldPath.c_str(), 1);
+}
+
+} // namespace
