@@ -11,10 +11,10 @@ static void Check(const DecodedPicture& picture) {
         picture.rowDecoded.size() != static_cast<size_t>(picture.height) ||
         picture.DecodedRows() == 0 || picture.colours > 256)
         std::abort();
-    for (int mode : {4, 6, 9, 16, 18, 19})
+    for (int mode : {4, 6, 9, 12, 16, 18, 19})
         for (bool keep : {false, true}) {
             const PictureColourPlan plan = PlanPictureColours(picture, mode, keep, nullptr);
-            const int limit = mode == 19 ? 256 : mode == 6 ? 2 : mode == 4 ? 4 : 16;
+            const int limit = mode == 19 ? 256 : mode == 6 ? 2 : mode == 4 || mode == 12 ? 4 : 16;
             for (uint8_t colour : plan.colourOf)
                 if (colour >= limit) std::abort();
         }
