@@ -1,0 +1,150 @@
+// Helpers of the archive program tests: reading an archive into its parts, building
+// archives by hand (also damaged ones), and the codec's own stream for a file.
+#pragma once
+
+#include "balex/archive.h"
+#include "codec/codec.h"
+#include "host/dos_file.h"
+#include "host/tests/run_program.h"
+#include "host/tests/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+using Bytes = std::string;
+
+inline std::string BinPath(const char* name) {
+    return std::string(BIN_DIR) + "/" + name;
+}
+
+inline Bytes ReadBytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(f), {});
+}
+
+inline void WriteBytes(const std::string& path, const Bytes& b) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << b;
+}
+
+inline const Bytes& VertoImage() {
+    static Bytes image = ReadBytes(BinPath("verto"));
+    return image;
+}
+
+struct Record {
+    file_record header;
+    Bytes data;
+    size_t offset; // of the record in the archive
+};
+
+struct Archive {
+    archive_header header;
+    std::vector<Record> records;
+};
+
+// Splits an archive whose header is at image_size; false when the layout does not hold.
+inline bool ParseArchive(const Bytes& a, size_t image_size, Archive* out) {
+    if (a.size() < image_size + ARCHIVE_HEADER_SIZE) return false;
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(a.data());
+    archive_header_unpack(p + image_size, &out->header);
+    size_t pos = image_size + ARCHIVE_HEADER_SIZE;
+    while (pos < a.size()) {
+        if (a.size() - pos < RECORD_HEADER_SIZE) return false;
+        Record r;
+        r.offset = pos;
+        file_record_unpack(p + pos, &r.header);
+        if (r.header.record_length < RECORD_HEADER_SIZE || r.header.record_length > a.size() - pos)
+            return false;
+        r.data = a.substr(pos + RECORD_HEADER_SIZE, r.header.record_length - RECORD_HEADER_SIZE);
+        out->records.push_back(r);
+        pos += r.header.record_length;
+    }
+    return true;
+}
+
+inline Bytes PackHeader(uint32_t total, uint16_t count, uint16_t selector = 0) {
+    archive_header h = {total, count, selector};
+    uint8_t b[ARCHIVE_HEADER_SIZE];
+    archive_header_pack(&h, b);
+    return Bytes(reinterpret_cast<char*>(b), sizeof b);
+}
+
+inline Bytes PackRecordHeader(const file_record& r) {
+    uint8_t b[RECORD_HEADER_SIZE];
+    file_record_pack(&r, b);
+    return Bytes(reinterpret_cast<char*>(b), sizeof b);
+}
+
+inline uint16_t Crc(const Bytes& b) {
+    return crc16_update(reinterpret_cast<const uint8_t*>(b.data()), b.size(), 0);
+}
+
+// The codec's stream for the bytes, fed in 8 KB reads as a builder would.
+inline Bytes Compress(const Bytes& in) {
+    engine_sizes sizes;
+    if (!engine_plan(0, &sizes)) return {};
+    std::vector<uint8_t> block(sizes.preferred * CODEC_UNIT);
+    step_area area;
+    if (!encoder_init(0, block.data(), block.size(), &area)) return {};
+    Bytes out;
+    size_t pos = 0;
+    int result = STEP_NEED_INPUT;
+    for (;;) {
+        uint32_t n = 0;
+        if (result == STEP_NEED_INPUT) {
+            n = uint32_t(std::min<size_t>(area.size, in.size() - pos));
+            std::memcpy(area.data, in.data() + pos, n);
+            pos += n;
+        } else if (result == STEP_OUTPUT_READY) {
+            out.append(reinterpret_cast<char*>(area.data), area.size);
+        }
+        result = encoder_step(n, &area);
+        if (result == STEP_DONE) return out;
+    }
+}
+
+// One record as the builder writes it: compressed, or stored when that is shorter.
+inline Bytes MakeRecord(const std::string& name, const Bytes& content, uint32_t stamp = 0x52A66000,
+                        uint16_t attributes = 0x20, bool allow_compress = true) {
+    file_record r = {};
+    Bytes stream = allow_compress ? Compress(content) : Bytes();
+    bool stored = !allow_compress || stream.size() > content.size();
+    Bytes data = stored ? content : stream;
+    r.record_length = uint32_t(RECORD_HEADER_SIZE + data.size());
+    r.crc = Crc(content);
+    r.time_stamp = stamp;
+    r.attributes = attributes;
+    r.method = stored ? METHOD_STORED : METHOD_COMPRESSED;
+    std::snprintf(r.name, sizeof r.name, "%s", name.c_str());
+    r.file_size = uint32_t(content.size());
+    return PackRecordHeader(r) + data;
+}
+
+inline std::string Repeat(const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; i++)
+        r += s;
+    return r;
+}
+
+inline Bytes RandomBytes(size_t n, unsigned seed) {
+    Bytes b(n, 0);
+    uint32_t x = seed * 2654435761u + 1;
+    for (char& c : b) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x >> 24);
+    }
+    return b;
+}
+
+inline bool Contains(const std::string& hay, const std::string& needle) {
+    return hay.find(needle) != std::string::npos;
+}
