@@ -103,19 +103,28 @@ void Closed() {
     HostExit(0);
 }
 
+// Prints the keys and the changes of the mouse state as they come.
 [[noreturn]] void Show(int16_t mode, uint32_t ms) {
     SetWindowCloseHandler(Closed);
     DrawTestPicture(mode);
+    int16_t buttons = MouseInit();
     printf("shown\n");
     fflush(stdout);
-    int16_t x, y, b;
+    int16_t x = -1, y = -1, b = 0;
     while (ClockMs() < ms) {
         if (KeyPressed()) {
-            uint8_t c = ReadKey();
-            printf("key %u\n", c);
+            printf("key %u\n", ReadKey());
             fflush(stdout);
-        } else {
-            MouseGetState(&x, &y, &b);
+        } else if (buttons > 0) {
+            int16_t nx, ny, nb;
+            MouseGetState(&nx, &ny, &nb);
+            if (nx != x || ny != y || nb != b) {
+                printf("mouse %d %d %d\n", nx, ny, nb);
+                fflush(stdout);
+            }
+            x = nx;
+            y = ny;
+            b = nb;
         }
     }
     HostExit(0);

@@ -145,6 +145,18 @@ TEST(HeadlessShots, ShowTheScreenOnViewAtEachRequestForInput) {
     EXPECT_EQ(Rgb(pointer.At(112, 100)), "0000aa");
 }
 
+TEST(HeadlessShots, TextModePointerIsAnInvertedCell) {
+    DriverRun run = Drive("key m\nmove 10 5\nshot t\n", {"trace", "3"});
+    Png t;
+    ASSERT_TRUE(ReadPng(run.folder + "/t.png", &t));
+    // Cell (10, 5) of the 8 x 16 cells, on an empty (black) text screen.
+    EXPECT_EQ(Rgb(t.At(80, 80)), "ffffff");
+    EXPECT_EQ(Rgb(t.At(87, 95)), "ffffff");
+    EXPECT_EQ(Rgb(t.At(79, 80)), "000000");
+    EXPECT_EQ(Rgb(t.At(88, 80)), "000000");
+    EXPECT_EQ(Rgb(t.At(80, 96)), "000000");
+}
+
 TEST(HeadlessShots, PictureHasTheModesResolution) {
     struct Case {
         const char* mode;

@@ -32,7 +32,7 @@ std::vector<std::string> MergedEnvironment(const std::vector<std::string>& chang
 } // namespace
 
 ProgramResult RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                         double timeoutSeconds) {
+                         double timeoutSeconds, const std::string& folder) {
     ProgramResult result;
     int outPipe[2], errPipe[2];
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return result;
@@ -43,6 +43,7 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::vector
     posix_spawn_file_actions_addclose(&actions, outPipe[0]);
     posix_spawn_file_actions_addclose(&actions, errPipe[0]);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));

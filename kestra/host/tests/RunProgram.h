@@ -11,9 +11,11 @@ struct ProgramResult {
 };
 
 // argv[0] is the program's path. env entries "NAME=VALUE" are added to the environment
-// ("NAME=" alone removes NAME). The program is killed after timeoutSeconds.
+// ("NAME=" alone removes NAME). The program runs in folder (when given) and is killed
+// after timeoutSeconds.
 ProgramResult RunProgram(const std::vector<std::string>& argv,
-                         const std::vector<std::string>& env = {}, double timeoutSeconds = 30);
+                         const std::vector<std::string>& env = {}, double timeoutSeconds = 30,
+                         const std::string& folder = "");
 
 // A fresh empty folder under the system's temporary folder.
 std::string MakeTempFolder();

@@ -12,7 +12,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <future>
 #include <poll.h>
 #include <spawn.h>
@@ -160,6 +162,47 @@ class WindowRun : public ::testing::Test {
         XFlush(display);
     }
 
+    // Real input through the server's test extension, loaded when the test needs it.
+    bool LoadFakeInput() {
+        void* library = dlopen("libXtst.so.6", RTLD_NOW);
+        if (!library) return false;
+        fakeKey = reinterpret_cast<FakeKey>(dlsym(library, "XTestFakeKeyEvent"));
+        fakeButton = reinterpret_cast<FakeButton>(dlsym(library, "XTestFakeButtonEvent"));
+        fakeMotion = reinterpret_cast<FakeMotion>(dlsym(library, "XTestFakeMotionEvent"));
+        return fakeKey && fakeButton && fakeMotion;
+    }
+    void Key(KeySym key, KeySym modifier = 0) {
+        KeyCode code = XKeysymToKeycode(display, key);
+        KeyCode mod = modifier ? XKeysymToKeycode(display, modifier) : 0;
+        if (mod) fakeKey(display, mod, True, 0);
+        fakeKey(display, code, True, 0);
+        fakeKey(display, code, False, 0);
+        if (mod) fakeKey(display, mod, False, 0);
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    // Moves the pointer to (x, y) of the window.
+    void Point(::Window window, int x, int y) {
+        int rx, ry;
+        ::Window child;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rx, &ry, &child);
+        fakeMotion(display, -1, rx, ry, 0);
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    void Button(unsigned button, bool press) {
+        fakeButton(display, button, press, 0);
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+
+    using FakeKey = int (*)(Display*, unsigned, int, unsigned long);
+    using FakeButton = int (*)(Display*, unsigned, int, unsigned long);
+    using FakeMotion = int (*)(Display*, int, int, int, unsigned long);
+    FakeKey fakeKey = nullptr;
+    FakeButton fakeButton = nullptr;
+    FakeMotion fakeMotion = nullptr;
+
     static bool Near(uint32_t a, uint32_t b) {
         for (int shift = 0; shift < 24; shift += 8) {
             int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
@@ -223,8 +266,52 @@ TEST_F(WindowRun, ClosingTheWindowCallsTheCloseHandler) {
     Close(window);
     ProgramResult result = run.get();
     EXPECT_EQ(result.status, 0);
-    EXPECT_NE(result.out.find("shown\nclosed\n"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.rfind("shown\n", 0), 0u) << result.out;
+    EXPECT_NE(result.out.find("\nclosed\n"), std::string::npos) << result.out;
     EXPECT_LT(result.wallSeconds, 15);
+}
+
+TEST_F(WindowRun, KeysAndMouseBecomeBiosCodesAndMouseStates) {
+    if (!LoadFakeInput()) GTEST_SKIP() << "the X test extension library is missing";
+    std::string folder = MakeTempFolder();
+    std::vector<std::string> argv = {HOST_DRIVER, "show", "16", "20000"};
+    std::vector<std::string> env = {"DISPLAY=" + DisplayName, "SDL_AUDIODRIVER=dummy",
+                                    "SDL_VIDEODRIVER=x11", "WAYLAND_DISPLAY="};
+    auto run = std::async(std::launch::async, [&] { return RunProgram(argv, env, 30, folder); });
+    ::Window window = FindWindow();
+    ASSERT_NE(window, 0u);
+    GrabWhen(window, 160, 120, 0x0000aa);
+    // The centre of the 640 x 480 window is (320, 175) of mode 16.
+    Point(window, 320, 240);
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    Key(XK_a);
+    Key(XK_Return);
+    Key(XK_F1);
+    Key(XK_Left, XK_Control_L);
+    Key(XK_F5, XK_Control_L); // the screen into the current folder, not to the program
+    Button(1, true);
+    Button(1, false);
+    Point(window, 639, 479);
+    Button(3, true);
+    Button(3, false);
+    Close(window);
+    ProgramResult result = run.get();
+    EXPECT_EQ(result.status, 0);
+    const char* expected[] = {"key 97\n",
+                              "key 13\n",
+                              "key 0\nkey 59\n",
+                              "key 0\nkey 115\n",
+                              "mouse 320 175 1\nmouse 320 175 0\n",
+                              "mouse 639 349 2\nmouse 639 349 0\n"};
+    size_t at = 0;
+    for (const char* e : expected) {
+        size_t found = result.out.find(e, at);
+        EXPECT_NE(found, std::string::npos) << e << " in order in\n" << result.out;
+        if (found != std::string::npos) at = found;
+    }
+    EXPECT_EQ(result.out.find("key 98\n"), std::string::npos) << "Ctrl+F5 reached the program";
+    EXPECT_TRUE(std::filesystem::exists(folder + "/kestra_000.png")) << result.err;
+    EXPECT_EQ(result.err, "kestra: screen written to kestra_000.png\n");
 }
 
 TEST_F(WindowRun, WaitingForAKeyTakesAlmostNoProcessorTime) {
