@@ -33,6 +33,9 @@ TEST(ExplodeTest, AnAreaTurnedInsideOutEndsAtOnce) {
 }
 
 TEST(MemoryTest, ExhaustedHeapEndsWithRuntimeError203) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer ends the program itself when memory runs out";
+#endif
     EXPECT_EXIT(
         {
             InstallOutOfMemoryHandler();
