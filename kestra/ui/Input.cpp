@@ -145,7 +145,7 @@ void FlushInput() {
         while (AnyButtonFlag())
             PollInput(true);
         // A key read while a mouse button is down ends that loop before the button is
-        // up (a poll reads the mouse only when no key waits): wait for it on.
+        // up (a poll reads the mouse only when no key waits): keep waiting for it.
         if (!mouseHold || LastKeyKind == KeyKindNone || !MouseButtonDown()) break;
         PollInput(true);
     }

@@ -151,12 +151,18 @@ TEST(PollInput, MouseButtonsAloneAndTogether) {
                     EXPECT_EQ(LastKeyKind, 0);
                     EXPECT_EQ(PointerX, 10);
                     EXPECT_EQ(PointerY, 20);
+                    PollInput(true); // a click is down for one poll only
+                    ExpectNothingRead();
                     PollInput(false);
                     EXPECT_TRUE(CancelPressed);
                     EXPECT_EQ(LastKey, 255); // clicks are keys only with key reporting
                     PollInput(true);
+                    ExpectNothingRead();
+                    PollInput(true);
                     EXPECT_TRUE(MiddlePressed);
                     EXPECT_EQ(LastKey, 255);
+                    PollInput(true);
+                    ExpectNothingRead();
                     PollInput(true); // left held
                     EXPECT_TRUE(SelectPressed);
                     PollInput(true); // left and right held: nothing
