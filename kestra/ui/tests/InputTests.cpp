@@ -4,6 +4,7 @@
 #include "graphics/Kit.h"
 #include "host/Bios.h"
 #include "ui/Input.h"
+#include "ui/SharedState.h"
 #include "ui/Video.h"
 
 namespace {
@@ -172,6 +173,22 @@ TEST(PollInput, MouseButtonsAloneAndTogether) {
                 });
 }
 
+TEST(PollInput, KeysMoveTheMousePointerAlong) {
+    RunHeadless(WithMouse, "key Right\nkey 2\n", [] {
+        StartInMode(16);
+        PointerX = 100;
+        PointerY = 100;
+        PlacePointer();
+        PollInput(true);
+        EXPECT_EQ(PointerX, 101);
+        PollInput(true);
+        EXPECT_EQ(PointerY, 108);
+        PollInput(true); // the mouse read finds the mouse where the keys put it
+        EXPECT_EQ(PointerX, 101);
+        EXPECT_EQ(PointerY, 108);
+    });
+}
+
 TEST(WaitInput, IgnoresTheMiddleButtonAndReturnsOnARightClick) {
     RunHeadless(WithMouse, "click 5 5 middle\nclick 6 6 middle\nclick 7 7 right\n", [] {
         StartInMode(16);
@@ -229,8 +246,10 @@ TEST(KeyboardPointer, DrawsItsShapeAndPutsThePixelsBack) {
         PlacePointer();
         EXPECT_EQ(GetPixel(100, 50), before[50 * 640 + 100]);
         EXPECT_EQ(GetPixel(200, 50), 0);
+        DrawColour = 9;
         HidePointer();
         EXPECT_FALSE(SoftPointerDrawn);
+        EXPECT_EQ(GetColor(), 9); // the drawing colour of the script is back
         EXPECT_EQ(Snapshot(), before);
     });
 }

@@ -178,6 +178,20 @@ TEST(InputBox, EntryRules) {
     });
 }
 
+TEST(InputBox, WithoutAFreeLineTypesOverTheLast) {
+    RunHeadless(NoMouse, "key z\nkey Enter\n", [] {
+        StartInMode(18);
+        PaintPattern(16);
+        const auto before = Snapshot();
+        ClearMessageLines();
+        for (int i = 0; i < 20; i++)
+            AddMessageLine("line");
+        InputBox(-1, -1, true);
+        EXPECT_EQ(ArgText, "z");
+        EXPECT_EQ(Snapshot(), before);
+    });
+}
+
 TEST(ConfirmBox, Answers) {
     struct Case {
         const char* input;
