@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (BytesLeft > 0) {
         ReadScriptLine();
         ParsePos = 2;
-        for (int i = 0; i < 8; i++) NextNumber();
+        for (int i = 0; i < 8; i++)
+            NextNumber();
         switch (ScriptLine.At(1)) {
         case 'l':
             LoopMode = replays++ < 3;

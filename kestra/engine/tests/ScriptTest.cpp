@@ -120,6 +120,22 @@ TEST_F(ScriptTest, JumpRunsTheRestOfTheFileThenGoesOnWithoutWaiting) {
     EXPECT_NE(s.At(9, 9), Black);
 }
 
+TEST_F(ScriptTest, KeepScreenKeepsThePictureAndThePaletteForTheNextScreen) {
+    struct Case {
+        const char* keep;
+        bool kept;
+    } cases[] = {{"wv", true}, {";", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keep);
+        Write("A", Script({"n1 63", "P3 3", c.keep, "J B"}));
+        Write("B", Script({"O1", "P5 5", "O15", "P6 5", "U"}));
+        Shot s = RunAndShoot("A");
+        ASSERT_TRUE(s.Loaded());
+        EXPECT_EQ(s.At(3, 3) != Black, c.kept);
+        EXPECT_EQ(s.At(5, 5) == s.At(6, 5), c.kept); // register 1 still white
+    }
+}
+
 TEST_F(ScriptTest, IncludeInsideAnIncludedFileResumesTheIncludedFile) {
     Write("A", Script({"P1 1", "I B", "P3 3"}));
     Write("B", Script({"P5 5", "I C", "P7 7", "U"}));

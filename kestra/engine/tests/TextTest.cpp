@@ -33,6 +33,17 @@ TEST_F(TextTest, LinesAreCentredOrLeftAligned) {
     EXPECT_EQ(LitIn(s, 0, 0, 639, 38), 0); // vertically centred on y 50
 }
 
+TEST_F(TextTest, FontThatCannotBeLoadedFallsBackToTheRomFont) {
+    Shot rom = Shoot(Script({"ti100 50 DEFAULT", "Hello"}));
+    Write("BROKEN.KFN", "\x02\x02 too short");
+    Shot missing = Shoot(Script({"ti100 50 NOFONT", "Hello"}));
+    Shot broken = Shoot(Script({"ti100 50 BROKEN", "Hello"}));
+    ASSERT_TRUE(rom.Loaded() && missing.Loaded() && broken.Loaded());
+    EXPECT_GT(LitIn(rom, 0, 0, 639, 349), 0);
+    EXPECT_EQ(rom.rgb, missing.rgb);
+    EXPECT_EQ(rom.rgb, broken.rgb);
+}
+
 TEST_F(TextTest, BlockEndsAtTildeOrTakesTheRestOfTheFile) {
     // Mode 16: ROM lines are 15 pixels apart, the block's top at y 20.
     Shot s = Shoot(Script({"te10 20 DEFAULT", "HH", "HH", "~", "P5 5"}));
