@@ -194,26 +194,39 @@ TEST_F(DrawingTest, CommandsDrawTheirPixels) {
     }
 }
 
-// The wait of "W" and the wipes runs on the virtual clock: two tones around the command
-// show how long it took.
-TEST_F(DrawingTest, FadeIsTimedOnlyWhereItRuns) {
+// Fades, wipes and the sprite path are paced by their waits alone, on the virtual clock:
+// two tones around the command show how long it took.
+TEST_F(DrawingTest, EffectsAreTimedByTheirWaits) {
     struct Case {
-        const char* mode;
-        long expected;
-    } cases[] = {{"m16", 1}, {"m18", 1 + 64 * 10}, {"m19", 1 + 64 * 10}};
+        std::vector<const char*> lines;
+        long waited;
+    } cases[] = {
+        {{"m16", "W10"}, 0},       // no fade in mode 16
+        {{"m18", "W10"}, 64 * 10}, // 64 steps
+        {{"m19", "W10"}, 64 * 10},
+        {{"ww1"}, 160}, // 640 / 4 strips
+        {{"wc1"}, 80},  // pairs of strips up to the centre
+        {{"wo1"}, 80},
+        {{"ws1"}, 350},          // one row at a time
+        {{"we1 0 0 100 20"}, 4}, // steps of 1, 2, 3 and 4
+        {{"KA0 0 10 10 7", "5 5", "9 9", ""}, 14},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.mode);
-        Write("SCREEN", Script({c.mode, "S100 1", "", "W10", "S200 1", ""}));
+        SCOPED_TRACE(c.lines[0]);
+        std::string script = Script({"S100 1", ""});
+        for (const char* line : c.lines)
+            script += std::string(line) + "\r\n";
+        script += Script({"S200 1", ""});
+        Write("SCREEN", script);
         RunResult r = Kestra("SCREEN", "key z\n");
-        auto tones = Tones(r.soundLog);
         long t100 = -1, t200 = -1;
-        for (const Tone& t : tones) {
+        for (const Tone& t : Tones(r.soundLog)) {
             if (t.hz == 100) t100 = t.ms;
             if (t.hz == 200) t200 = t.ms;
         }
         ASSERT_GE(t100, 0) << r.soundLog;
         ASSERT_GE(t200, 0) << r.soundLog;
-        EXPECT_EQ(t200 - t100, c.expected);
+        EXPECT_EQ(t200 - t100, 1 + c.waited);
     }
 }
 

@@ -34,6 +34,24 @@ TEST_F(StartUpTest, FirstArgument) {
     EXPECT_EQ(s.LitInRow(5, 0, 639), 0);
 }
 
+TEST_F(StartUpTest, GraphicsModeOfTheAdapter) {
+    Write("SCREEN", Script({"P5 5"}));
+    struct Case {
+        const char* adapter;
+        int width, height;
+    } cases[] = {{"svga", 640, 350}, {"ega", 640, 350}, {"cga", 640, 200}, {"hercules", 720, 348}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.adapter);
+        RunResult r = Kestra("SCREEN", "shot s\nkey z\n", std::string("--adapter ") + c.adapter);
+        EXPECT_EQ(r.status, 0) << r.err;
+        Shot s = LoadShot("s");
+        ASSERT_TRUE(s.Loaded());
+        EXPECT_EQ(s.width, c.width);
+        EXPECT_EQ(s.height, c.height);
+        EXPECT_NE(s.At(5, 5), Black);
+    }
+}
+
 TEST_F(StartUpTest, WaitAfterTheChain) {
     Write("WAITS", Script({"P5 5"}));
     Write("NOWAIT", Script({"P5 5", "u"}));
@@ -73,6 +91,21 @@ TEST_F(StartUpTest, BannerUnlessTheScriptSaidA) {
     RunResult quiet = Kestra("QUIET", "");
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.out.find(BannerLine), std::string::npos);
+}
+
+// On a terminal the banner is light blue; `script` gives kestra a terminal of its own.
+TEST_F(StartUpTest, BannerIsLightBlueOnATerminal) {
+    if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
+    Write("PLAIN", Script({"u"}));
+    Write("input.txt", "");
+    std::string command = "cd '" + dir + "' && script -qec \"" + KESTRA_BIN +
+                          " --headless --input input.txt -- PLAIN\" /dev/null >tty.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::string out = Read("tty.txt");
+    size_t blue = out.find("\x1b[94m");
+    ASSERT_NE(blue, std::string::npos) << out;
+    EXPECT_LT(blue, out.find(BannerLine));
+    EXPECT_NE(out.find("\x1b[0m", out.find(BannerLine)), std::string::npos);
 }
 
 } // namespace
