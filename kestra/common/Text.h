@@ -32,7 +32,7 @@ public:
 
     void Assign(std::string_view s) {
         Count = static_cast<uint8_t>(s.size() < Capacity ? s.size() : Capacity);
-        std::memmove(Chars, s.data(), Count);
+        if (Count > 0) std::memmove(Chars, s.data(), Count);
         Chars[Count] = '\0';
     }
     void Clear() { Assign(std::string_view()); }
