@@ -6,6 +6,7 @@
 
 #include "codec/dictionary.h"
 #include "codec/layout.h"
+#include "codec/match_tree.h"
 #include "codec/model.h"
 #include "codec/progress.h"
 
@@ -42,6 +43,7 @@ struct encoder_state {
 };
 
 encoder_state enc;
+bool chain_dictionary; // the chain walk in place of the tree (same matches, slower)
 
 struct block_layout {
     uint32_t history;
@@ -146,10 +148,19 @@ bool try_match(uint32_t length, uint32_t distance) {
 // Codes position p with lookahead limit; returns whether a token was written.
 bool code_position(uint32_t p, uint32_t limit) {
     dictionary* d = &enc.dict;
+    const bool chain = chain_dictionary;
     while (p - enc.oldest >= enc.history) {
-        dict_remove(d, enc.oldest, limit);
+        if (chain)
+            dict_remove(d, enc.oldest, limit);
+        else
+            tree_evict(d, enc.oldest);
         enc.oldest++;
     }
+    // The tree compares over the bytes buffered from p (at most L); matches stop at the
+    // limit, but a pair always counts.
+    const uint32_t compare =
+        enc.end - p < uint32_t(CODEC_MAX_LENGTH) ? enc.end - p : uint32_t(CODEC_MAX_LENGTH);
+    const uint32_t cap = limit > 2 ? limit : 2;
     const uint8_t* s = enc.input + (p - enc.base);
     const bool last = enc.input_ended && p + 1 == enc.end;
     if (enc.covered > 0) {
@@ -157,15 +168,18 @@ bool code_position(uint32_t p, uint32_t limit) {
         if (enc.skipped > 0) {
             enc.skipped--;
         } else if (!last && s[0] != s[1]) {
-            dict_insert(d, limit);
+            if (chain)
+                dict_insert(d, limit);
+            else
+                tree_insert(d, compare, cap);
         }
         return false;
     }
     model_grow(&enc.tree, p - enc.oldest);
     if (!last) {
-        dict_match m = dict_insert(d, limit);
+        dict_match m = chain ? dict_insert(d, limit) : tree_insert(d, compare, cap);
         if (m.length >= 2) {
-            uint32_t distance = p - dict_refine(d, m);
+            uint32_t distance = p - (chain ? dict_refine(d, m) : m.position);
             if (try_match(m.length, distance)) {
                 enc.covered = m.length - 1;
                 enc.skipped = m.length > distance ? m.length - distance - 1 : 0;
@@ -319,4 +333,8 @@ int encoder_step(uint32_t n, step_area* area) {
         progress_add(1);
         if (token && enc.output_size - enc.output_fill <= OUTPUT_RESERVE) return hand_out(area);
     }
+}
+
+void encoder_use_chain_dictionary(bool on) {
+    chain_dictionary = on;
 }

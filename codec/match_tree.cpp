@@ -1,0 +1,105 @@
+// Insertion walk of the match tree: the new position becomes its bucket's root and the old
+// tree is split along the walk into the strings below and above it.
+#include "codec/match_tree.h"
+
+#include <string.h>
+
+#include "codec/codec.h"
+
+namespace {
+
+inline const uint8_t* bytes_at(const dictionary* d, uint32_t pos) {
+    return d->buffer + (pos - d->base);
+}
+
+inline uint32_t position_of(const dictionary* d, uint32_t node) {
+    return node <= d->newest_node ? d->newest - (d->newest_node - node)
+                                  : d->newest - (d->newest_node + d->window - node);
+}
+
+inline unsigned bucket_of(const dictionary* d, const uint8_t* s) {
+    unsigned b0 = s[0], b1 = s[1];
+    unsigned high = (b1 >> 1) & ((1u << (d->bucket_bits - 8)) - 1);
+    return high * 256 + ((b0 * 2) & 255) + (b1 & 1);
+}
+
+// Common prefix of a and b from length on, at most limit.
+inline uint32_t extend(const uint8_t* a, const uint8_t* b, uint32_t length, uint32_t limit) {
+    while (length + 8 <= limit) {
+        uint64_t x, y;
+        memcpy(&x, a + length, 8);
+        memcpy(&y, b + length, 8);
+        if (x != y) return length + (__builtin_ctzll(x ^ y) >> 3);
+        length += 8;
+    }
+    while (length < limit && a[length] == b[length])
+        length++;
+    return length;
+}
+
+// A child link of the node at parent_pos, or empty when its node now holds a newer position.
+inline uint16_t valid_child(const dictionary* d, uint16_t child, uint32_t parent_pos) {
+    return child != DICT_EMPTY && position_of(d, child) < parent_pos ? child : uint16_t(DICT_EMPTY);
+}
+
+} // namespace
+
+void tree_evict(dictionary* d, uint32_t w) {
+    uint16_t* root = &d->buckets[bucket_of(d, bytes_at(d, w))];
+    if (*root == w % d->window) *root = DICT_EMPTY;
+}
+
+dict_match tree_insert(dictionary* d, uint32_t limit, uint32_t cap) {
+    uint16_t* smaller = d->link_a;
+    uint16_t* larger = d->link_b;
+    const uint32_t p = d->newest;
+    const uint16_t node = uint16_t(d->newest_node);
+    const uint8_t* s = bytes_at(d, p);
+    uint16_t* root = &d->buckets[bucket_of(d, s)];
+    uint32_t cur = *root;
+    *root = node;
+
+    uint16_t* below = &smaller[node]; // where the next string below p hangs
+    uint16_t* above = &larger[node];  // where the next string above p hangs
+    uint32_t len_below = 0, len_above = 0;
+    uint32_t parent_pos = p;
+    dict_match best = {0, 0};
+    uint32_t best_length = 1; // a match needs the two key bytes
+
+    while (cur != DICT_EMPTY) {
+        uint32_t cpos = position_of(d, cur);
+        if (cpos >= parent_pos) break; // the link's node has been reused
+        const uint8_t* cs = bytes_at(d, cpos);
+        uint32_t length = extend(s, cs, len_below < len_above ? len_below : len_above, limit);
+        uint32_t capped = length < cap ? length : cap;
+        if (capped > best_length) {
+            best_length = capped;
+            best.position = cpos;
+            best.length = capped;
+        }
+        if (length == limit && limit == CODEC_MAX_LENGTH) {
+            // Equal over L bytes: p replaces the older string, which no later search needs.
+            *below = valid_child(d, smaller[cur], cpos);
+            *above = valid_child(d, larger[cur], cpos);
+            return best;
+        }
+        uint32_t next;
+        if (length < limit && cs[length] < s[length]) {
+            *below = uint16_t(cur);
+            below = &larger[cur];
+            len_below = length;
+            next = larger[cur];
+        } else {
+            // cur's string is greater, or p's string ended inside it
+            *above = uint16_t(cur);
+            above = &smaller[cur];
+            len_above = length;
+            next = smaller[cur];
+        }
+        cur = next;
+        parent_pos = cpos;
+    }
+    *below = DICT_EMPTY;
+    *above = DICT_EMPTY;
+    return best;
+}

@@ -1,0 +1,24 @@
+// A faster dictionary for the encoder that finds the same matches as the chain dictionary:
+// per bucket, a binary search tree of the window's strings (compared over at most L bytes,
+// a string that ends sorting first) in which every node is more recent than the nodes
+// below it. The walk that inserts a position visits, from the root down, the most recent
+// position of every range of strings sharing a prefix with it, so the first node that
+// reaches the longest common prefix is the most recent position with that prefix: the
+// same (longest, most recent) choice as the chain walk with its refinement.
+//
+// It uses the same memory as the chain dictionary (bucket table and two link arrays). No
+// removal walk is needed: a link whose target node has been reused by a newer position
+// breaks the "older below" order and is read as empty.
+#ifndef CODEC_MATCH_TREE_H
+#define CODEC_MATCH_TREE_H
+
+#include "codec/dictionary.h"
+
+// Forgets the oldest position w (= newest - H) before its node is reused.
+void tree_evict(dictionary* d, uint32_t w);
+
+// Inserts the newest position, comparing at most limit bytes (its bytes buffered, at most
+// L), and returns the most recent position with the longest common prefix, capped at cap.
+dict_match tree_insert(dictionary* d, uint32_t limit, uint32_t cap);
+
+#endif

@@ -1,0 +1,72 @@
+// The match tree and the chain dictionary choose the same matches, so the streams agree
+// byte for byte, on every kind of data, near the end of the input and with small windows.
+#include <gtest/gtest.h>
+
+#include "codec/codec.h"
+#include "codec/dictionary.h"
+#include "codec_test_util.h"
+
+namespace {
+
+bytes encode_with_chain(const bytes& input, uint32_t block_units = 0) {
+    encoder_use_chain_dictionary(true);
+    bytes s = encode(input, {}, block_units);
+    encoder_use_chain_dictionary(false);
+    return s;
+}
+
+bytes periodic(size_t n, size_t period, uint32_t seed) {
+    bytes unit = random_bytes(period, seed), b(n);
+    for (size_t i = 0; i < n; i++)
+        b[i] = unit[i % period];
+    return b;
+}
+
+bytes counters(size_t n) {
+    bytes b;
+    for (uint32_t i = 0; b.size() < n; i++)
+        for (int k = 3; k >= 0 && b.size() < n; k--)
+            b.push_back(uint8_t(i >> (8 * k)));
+    return b;
+}
+
+bytes mixed(size_t n, uint32_t seed) {
+    // pieces of each kind, with repeats far apart
+    bytes b;
+    bytes parts[] = {text_bytes(n / 5, seed), binary_bytes(n / 5, seed), run_bytes(n / 10, seed),
+                     random_bytes(n / 10, seed), periodic(n / 10, 7, seed)};
+    for (auto& p : parts)
+        b.insert(b.end(), p.begin(), p.end());
+    b.insert(b.end(), parts[0].begin(), parts[0].begin() + n / 10);
+    return b;
+}
+
+TEST(Dictionaries, SameStreamsOnEveryKindOfData) {
+    std::vector<bytes> inputs = {text_bytes(300000, 1),      binary_bytes(300000, 2),
+                                 run_bytes(300000, 3),       random_bytes(100000, 4),
+                                 periodic(200000, 3, 5),     periodic(200000, 1000, 6),
+                                 periodic(100000, 40000, 7), counters(200000),
+                                 mixed(400000, 8),           bytes(70000, 0)};
+    for (size_t i = 0; i < inputs.size(); i++)
+        ASSERT_EQ(encode(inputs[i]), encode_with_chain(inputs[i])) << "input " << i;
+}
+
+TEST(Dictionaries, SameStreamsNearTheEndOfShortInputs) {
+    for (size_t n = 0; n < 1100; n += (n < 40 || (n > 1010 && n < 1040)) ? 1 : 37) {
+        for (uint32_t seed = 0; seed < 3; seed++) {
+            bytes input = seed == 0 ? run_bytes(n, seed) : periodic(n, 1 + seed * 2, seed);
+            ASSERT_EQ(encode(input), encode_with_chain(input)) << "length " << n;
+        }
+    }
+}
+
+TEST(Dictionaries, SameStreamsWithASmallWindow) {
+    engine_sizes sizes;
+    ASSERT_TRUE(engine_plan(0, &sizes));
+    for (uint32_t units : {sizes.minimum / 2, sizes.minimum / 5}) {
+        bytes input = mixed(200000, units);
+        ASSERT_EQ(encode(input, {}, units), encode_with_chain(input, units)) << units;
+    }
+}
+
+} // namespace
