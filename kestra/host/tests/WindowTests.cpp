@@ -83,12 +83,18 @@ class WindowRun : public ::testing::Test {
         if (display) XCloseDisplay(display);
     }
 
+    // The test's server; no sound device; the system's graphics libraries keep memory to
+    // the end, which is no fault of the program's (in sanitizer builds).
+    static std::vector<std::string> Environment() {
+        return {"DISPLAY=" + DisplayName, "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11",
+                "WAYLAND_DISPLAY=", "ASAN_OPTIONS=detect_leaks=0"};
+    }
+
     // The driver in a window on the test's server, running while the test looks at it.
     std::future<ProgramResult> Start(std::vector<std::string> words) {
         std::vector<std::string> argv = {HOST_DRIVER};
         argv.insert(argv.end(), words.begin(), words.end());
-        std::vector<std::string> env = {"DISPLAY=" + DisplayName, "SDL_AUDIODRIVER=dummy",
-                                        "SDL_VIDEODRIVER=x11", "WAYLAND_DISPLAY="};
+        std::vector<std::string> env = Environment();
         return std::async(std::launch::async, [argv, env] { return RunProgram(argv, env); });
     }
 
@@ -231,6 +237,7 @@ TEST_F(WindowRun, PictureFillsA4To3WindowInTheModesColours) {
         {"16", "1", 640, 480, {0x0000aa, 0x00aa00, 0xaa0000, 0xffff55}},
         {"19", "1", 640, 480, {0xff0000, 0x00ff00, 0x0000ff, 0xffff00}},
         {"16", "2", 1280, 960, {0x0000aa, 0x00aa00, 0xaa0000, 0xffff55}},
+        {"27", "1", 1024, 768, {0x0000aa, 0x00aa00, 0xaa0000, 0xffff55}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("mode ") + c.mode + " scale " + c.scale);
@@ -275,8 +282,7 @@ TEST_F(WindowRun, KeysAndMouseBecomeBiosCodesAndMouseStates) {
     if (!LoadFakeInput()) GTEST_SKIP() << "the X test extension library is missing";
     std::string folder = MakeTempFolder();
     std::vector<std::string> argv = {HOST_DRIVER, "show", "16", "20000"};
-    std::vector<std::string> env = {"DISPLAY=" + DisplayName, "SDL_AUDIODRIVER=dummy",
-                                    "SDL_VIDEODRIVER=x11", "WAYLAND_DISPLAY="};
+    std::vector<std::string> env = Environment();
     auto run = std::async(std::launch::async, [&] { return RunProgram(argv, env, 30, folder); });
     ::Window window = FindWindow();
     ASSERT_NE(window, 0u);
@@ -294,9 +300,15 @@ TEST_F(WindowRun, KeysAndMouseBecomeBiosCodesAndMouseStates) {
     Point(window, 639, 479);
     Button(3, true);
     Button(3, false);
+    // Alt+Enter switches to full screen and back (which the server without a window
+    // manager does not show); the program never sees it.
+    Key(XK_Return, XK_Alt_L);
+    Key(XK_Return, XK_Alt_L);
     Close(window);
     ProgramResult result = run.get();
     EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.find("key 13\nkey 13\n"), std::string::npos)
+        << "Alt+Enter reached the program";
     const char* expected[] = {"key 97\n",
                               "key 13\n",
                               "key 0\nkey 59\n",
