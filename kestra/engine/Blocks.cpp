@@ -32,7 +32,7 @@ static void CopyBlock(char sub) {
 
     ReleaseReadBuffer();
     MoveTo(x1, y2);
-    uint8_t* block = TryAllocate(size);
+    uint8_t* block = AllocateBlock(size);
     if (!block) {
         ReacquireReadBuffer();
         return;
@@ -52,7 +52,7 @@ static void CopyBlock(char sub) {
         MoveTo(Coord[5], Coord[6]);
         PutImage(block, wb, h);
     }
-    Release(block);
+    ReleaseBlock(block);
     SetColor(DrawColour);
     ReacquireReadBuffer();
 }
@@ -66,11 +66,11 @@ static void AnimateBlock() {
     int16_t w = static_cast<int16_t>(x2 - x1), h = static_cast<int16_t>(y2 - y1);
     if (!BlockFits(w, h)) return;
     int32_t size = ImageBufferSize(w, h);
-    uint8_t* background = TryAllocate(size);
-    uint8_t* sprite = TryAllocate(size);
+    uint8_t* background = AllocateBlock(size);
+    uint8_t* sprite = AllocateBlock(size);
     if (!background || !sprite) {
-        Release(background);
-        Release(sprite);
+        ReleaseBlock(background);
+        ReleaseBlock(sprite);
         return;
     }
     int16_t wb = PixelsToImageBytes(w);
@@ -104,8 +104,8 @@ static void AnimateBlock() {
         Delay(delay);
     }
     if (flip) SetActivePage(0);
-    Release(background);
-    Release(sprite);
+    ReleaseBlock(background);
+    ReleaseBlock(sprite);
     SetColor(DrawColour);
 }
 
@@ -125,7 +125,7 @@ static bool SpanFits(int span) {
 // fit the grid and the destination's may not be 0: otherwise the screen stays as it is.
 static void StretchBlock() {
     ReleaseReadBuffer();
-    uint8_t* m = TryAllocate(Grid * Grid);
+    uint8_t* m = AllocateBlock(Grid * Grid);
     if (!m) {
         ReacquireReadBuffer();
         return;
@@ -164,7 +164,7 @@ static void StretchBlock() {
             }
     }
     SetColor(DrawColour);
-    Release(m);
+    ReleaseBlock(m);
     ReacquireReadBuffer();
 }
 

@@ -21,12 +21,12 @@ void InstallOutOfMemoryHandler() {
     std::set_new_handler(OutOfMemory);
 }
 
-uint8_t* TryAllocate(int32_t size) {
+uint8_t* AllocateBlock(int32_t size) {
     if (size <= 0) return nullptr;
     return static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size)));
 }
 
-void Release(uint8_t*& block) {
+void ReleaseBlock(uint8_t*& block) {
     std::free(block);
     block = nullptr;
 }

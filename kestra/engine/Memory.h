@@ -9,5 +9,5 @@
 void InstallOutOfMemoryHandler();
 [[noreturn]] void RuntimeError203();
 // Memory that may be refused: nullptr when it cannot be had (never ends the program).
-uint8_t* TryAllocate(int32_t size);
-void Release(uint8_t*& block);
+uint8_t* AllocateBlock(int32_t size);
+void ReleaseBlock(uint8_t*& block);

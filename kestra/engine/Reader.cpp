@@ -73,6 +73,14 @@ void OpenScript(std::string_view name) {
     BufferPos = ReadBufferSize;
     std::rewind(ScriptFile);
     int first = std::fgetc(ScriptFile);
+    if (first == EOF && std::ferror(ScriptFile)) {
+        // Not a file that can be read (a directory, for one): as if it were missing.
+        std::fclose(ScriptFile);
+        ScriptFile = nullptr;
+        ScriptFileSize = 0;
+        BytesLeft = 0;
+        return;
+    }
     std::rewind(ScriptFile);
     ScrambledFile = ScriptFileSize > 2 && first == 0xD1;
     ScriptLine = "  ";

@@ -20,6 +20,7 @@ TEST_F(StartUpTest, FirstArgument) {
         {"no argument runs kestra.cfg", "", false},
         {".CFG alone is a screen name", ".CFG", true},
         {"a missing first screen shows an empty screen and waits", "NOPE", true},
+        {"so does a folder", "bin", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -48,11 +48,11 @@ TEST(MemoryTest, ExhaustedHeapEndsWithRuntimeError203) {
 
 TEST(MemoryTest, BlockMemoryThatCannotBeHadIsRefusedQuietly) {
     InstallOutOfMemoryHandler();
-    EXPECT_EQ(TryAllocate(0), nullptr);
-    EXPECT_EQ(TryAllocate(-5), nullptr);
-    uint8_t* block = TryAllocate(40000);
+    EXPECT_EQ(AllocateBlock(0), nullptr);
+    EXPECT_EQ(AllocateBlock(-5), nullptr);
+    uint8_t* block = AllocateBlock(40000);
     ASSERT_NE(block, nullptr);
-    Release(block);
+    ReleaseBlock(block);
     EXPECT_EQ(block, nullptr);
     std::set_new_handler(nullptr);
 }
