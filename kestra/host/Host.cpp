@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 HostOptions Options;
@@ -102,6 +103,10 @@ bool HostStart(int argc, char** argv) {
     if (!SetEmulatedAdapter(Options.adapter.c_str()))
         return Fail("unknown adapter (svga, vga, ega, cga or hercules): ", Options.adapter.c_str());
     if (!Options.inputFile.empty() && !LoadInputScript(Options.inputFile.c_str())) return false;
+    // A wrong shots folder is better told now than at every shot.
+    struct stat folder;
+    if (stat(Options.shotsFolder.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
+        return Fail("the shots folder does not exist: ", Options.shotsFolder.c_str());
     if (!Options.soundLog.empty() && !OpenSoundLog(Options.soundLog.c_str())) return false;
     StartClock();
     if (!Options.headless && !WindowOpen()) return false;

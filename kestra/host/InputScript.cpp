@@ -175,6 +175,8 @@ bool ParseKeyName(std::string_view name, uint8_t* character, uint8_t* extended) 
 bool ParseInputScript(std::string_view script, std::vector<ScriptEvent>* events,
                       std::string* error) {
     int number = 0;
+    // Editors on some systems start UTF-8 files with a byte order mark.
+    if (script.substr(0, 3) == "\xEF\xBB\xBF") script.remove_prefix(3);
     while (!script.empty()) {
         size_t end = script.find('\n');
         std::string_view line = script.substr(0, end);

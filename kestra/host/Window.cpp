@@ -190,9 +190,9 @@ bool KeystrokeOf(const SDL_Keysym& key, uint8_t* character, uint8_t* extended) {
     }
     switch (k) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: *character = 13; return true;
+    case SDLK_KP_ENTER: *character = ctrl ? 10 : 13; return true;
     case SDLK_ESCAPE: *character = 27; return true;
-    case SDLK_BACKSPACE: *character = 8; return true;
+    case SDLK_BACKSPACE: *character = ctrl ? 127 : 8; return true;
     case SDLK_TAB:
         if (mods & KMOD_SHIFT)
             *extended = 15;
@@ -275,10 +275,10 @@ void HandleEvent(const SDL_Event& e) {
     switch (e.type) {
     case SDL_QUIT: WindowClosedByUser(); break;
     case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE)
-            WindowClosedByUser();
-        else
-            Dirty = true;
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) WindowClosedByUser();
+        // A button released while another window had the focus would stay down.
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) MouseRealButton(7, false);
+        Dirty = true;
         break;
     case SDL_KEYDOWN: {
         const SDL_Keysym& key = e.key.keysym;

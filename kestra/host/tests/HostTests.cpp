@@ -172,10 +172,13 @@ TEST(HeadlessShots, PictureHasTheModesResolution) {
     }
 }
 
-TEST(HeadlessShots, UnwritableFolderIsReportedAndTheRunGoesOn) {
-    DriverRun run = Drive("shot s\nkey a\n", {"--shots", "/nonexistent/folder", "trace"});
-    EXPECT_NE(run.err.find("kestra: cannot write the picture /nonexistent/folder/s.png"),
-              std::string::npos);
+TEST(HeadlessShots, PictureThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
+    std::string folder = MakeTempFolder();
+    std::filesystem::create_directory(folder + "/s.png"); // in the picture's way
+    DriverRun run = Drive("shot s\nkey a\n", {"--shots", folder, "trace"});
+    EXPECT_EQ(run.err, "kestra: cannot write the picture " + folder +
+                           "/s.png\n"
+                           "kestra: input ended\n");
     EXPECT_NE(run.out.find("0 key 97\n"), std::string::npos);
 }
 
@@ -215,6 +218,8 @@ TEST(HostOptions, WrongOptionsEndWithStatusOne) {
         {{"--input", "/nonexistent/input", "trace"},
          "kestra: cannot read the input file /nonexistent/input\n"},
         {{"--sound-log"}, "kestra: missing value after --sound-log\n"},
+        {{"--shots", "/nonexistent/folder", "trace"},
+         "kestra: the shots folder does not exist: /nonexistent/folder\n"},
     };
     for (const Case& c : cases) {
         DriverRun run = Drive("", c.words);

@@ -42,6 +42,7 @@ TEST(InputScript, TextIsOneKeyPerCharacterWithBlanksKept) {
         typed.push_back(e.kind == ScriptEventKind::Key ? e.character : -1);
     EXPECT_EQ(typed, (std::vector<int>{' ', 'Z', 0x81, ' ', '1', ' '}));
     EXPECT_TRUE(Parse("text\n").empty());
+    EXPECT_EQ(Parse("\xEF\xBB\xBFkey a\n").size(), 1u); // a byte order mark is skipped
 }
 
 TEST(InputScript, MouseWaitAndShotLines) {
