@@ -4,7 +4,8 @@
 //                 of the mouse state with the clock; some keys make it act (below)
 //   flush         one KeyPressed, then ClearKeyboardBuffer, then reads keys with ReadKey
 //   delays        waits 1000 ms again and again
-//   show MODE MS  draws a test picture in MODE and polls until the clock passes MS
+//   show MODE MS  draws a test picture in MODE and polls until the clock passes MS,
+//                 printing keys and mouse changes; w moves the mouse to (100, 50)
 //   args          prints the program's arguments
 // Keys that act in trace: f fills the screen with the next colour, m shows and h hides
 // the mouse pointer, d waits 250 ms, s sounds 440 Hz, n silences, c empties the buffer.
@@ -113,8 +114,10 @@ void Closed() {
     int16_t x = -1, y = -1, b = 0;
     while (ClockMs() < ms) {
         if (KeyPressed()) {
-            printf("key %u\n", ReadKey());
+            uint8_t c = ReadKey();
+            printf("key %u\n", c);
             fflush(stdout);
+            if (c == 'w') MouseMoveTo(100, 50);
         } else if (buttons > 0) {
             int16_t nx, ny, nb;
             MouseGetState(&nx, &ny, &nb);

@@ -300,6 +300,15 @@ TEST_F(WindowRun, KeysAndMouseBecomeBiosCodesAndMouseStates) {
     Point(window, 639, 479);
     Button(3, true);
     Button(3, false);
+    // The program moves the mouse: the system's pointer follows.
+    Key(XK_w);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::Window root, child;
+    int rootX, rootY, winX = -1, winY = -1;
+    unsigned mask;
+    XQueryPointer(display, window, &root, &child, &rootX, &rootY, &winX, &winY, &mask);
+    EXPECT_EQ(winX, 100); // (100, 50) of 640 x 350 in 640 x 480
+    EXPECT_EQ(winY, 69);
     // Alt+Enter switches to full screen and back (which the server without a window
     // manager does not show); the program never sees it.
     Key(XK_Return, XK_Alt_L);
@@ -314,7 +323,8 @@ TEST_F(WindowRun, KeysAndMouseBecomeBiosCodesAndMouseStates) {
                               "key 0\nkey 59\n",
                               "key 0\nkey 115\n",
                               "mouse 320 175 1\nmouse 320 175 0\n",
-                              "mouse 639 349 2\nmouse 639 349 0\n"};
+                              "mouse 639 349 2\nmouse 639 349 0\n",
+                              "key 119\nmouse 100 50 0\n"};
     size_t at = 0;
     for (const char* e : expected) {
         size_t found = result.out.find(e, at);
