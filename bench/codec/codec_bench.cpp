@@ -1,0 +1,118 @@
+// In-process encode and decode throughput of the codec on generated data (the same kinds
+// the whole-process comparison in bench/codec/run uses).
+#include <benchmark/benchmark.h>
+#include <string.h>
+
+#include <vector>
+
+#include "codec/codec.h"
+
+namespace {
+
+using bytes = std::vector<uint8_t>;
+
+bytes make(int kind, size_t n) {
+    bytes b(n);
+    uint64_t s = 12345;
+    auto next = [&s] {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return uint32_t(s >> 33);
+    };
+    static const char* words[] = {"the ", "stream ", "of ",    "tokens ", "and ",
+                                  "a ",   "window ", "match ", "is ",     "coded\n"};
+    size_t i = 0;
+    while (i < n) {
+        switch (kind) {
+        case 0: { // text
+            const char* w = words[next() % 10];
+            for (; *w && i < n; w++)
+                b[i++] = uint8_t(*w);
+            break;
+        }
+        case 1: { // binary records
+            uint32_t v = next() % 4 ? uint32_t(i * 4) : next();
+            for (int k = 0; k < 4 && i < n; k++)
+                b[i++] = uint8_t(v >> (8 * k));
+            break;
+        }
+        case 2: b[i] = uint8_t(i / 500 % 3), i++; break; // runs
+        default: b[i++] = uint8_t(next()); break;        // random
+        }
+    }
+    return b;
+}
+
+bytes encode(const bytes& in, std::vector<uint8_t>& block) {
+    step_area area;
+    bytes out;
+    encoder_init(0, block.data(), block.size(), &area);
+    size_t at = 0;
+    bool feed = true;
+    for (;;) {
+        uint32_t n = 0;
+        if (feed) {
+            n = uint32_t(std::min<size_t>(area.size, in.size() - at));
+            memcpy(area.data, in.data() + at, n);
+            at += n;
+        }
+        int r = encoder_step(n, &area);
+        if (r == STEP_DONE) return out;
+        feed = r == STEP_NEED_INPUT;
+        if (r == STEP_OUTPUT_READY) out.insert(out.end(), area.data, area.data + area.size);
+    }
+}
+
+size_t decode(const bytes& in, std::vector<uint8_t>& block) {
+    step_area area;
+    decoder_init(in.data(), block.data(), block.size(), &area);
+    size_t at = STREAM_CHECK_SIZE, produced = 0;
+    bool feed = true;
+    for (;;) {
+        uint32_t n = 0;
+        if (feed) {
+            n = uint32_t(std::min<size_t>(area.size, in.size() - at));
+            memcpy(area.data, in.data() + at, n);
+            at += n;
+        }
+        int r = decoder_step(n, &area);
+        if (r == STEP_DONE) return produced;
+        feed = r == STEP_NEED_INPUT;
+        if (r == STEP_OUTPUT_READY) produced += area.size;
+    }
+}
+
+const char* kind_names[] = {"text", "binary", "runs", "random"};
+
+void BM_Encode(benchmark::State& state) {
+    bytes in = make(int(state.range(0)), 4 << 20);
+    engine_sizes sizes;
+    engine_plan(0, &sizes);
+    std::vector<uint8_t> block(size_t(sizes.preferred) * CODEC_UNIT);
+    size_t out = 0;
+    for (auto _ : state)
+        out = encode(in, block).size();
+    state.SetBytesProcessed(int64_t(state.iterations() * in.size()));
+    state.SetLabel(kind_names[state.range(0)]);
+    state.counters["ratio"] = double(out) / double(in.size());
+}
+
+void BM_Decode(benchmark::State& state) {
+    bytes in = make(int(state.range(0)), 4 << 20);
+    engine_sizes sizes;
+    engine_plan(0, &sizes);
+    std::vector<uint8_t> block(size_t(sizes.preferred) * CODEC_UNIT);
+    bytes stream = encode(in, block);
+    decoder_check_header(stream.data(), &sizes);
+    std::vector<uint8_t> dblock(size_t(sizes.preferred) * CODEC_UNIT);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decode(stream, dblock));
+    state.SetBytesProcessed(int64_t(state.iterations() * in.size()));
+    state.SetLabel(kind_names[state.range(0)]);
+}
+
+BENCHMARK(BM_Encode)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decode)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
