@@ -1,11 +1,14 @@
 // The keyboard buffer and the delivery of scripted input.
 //
-// Scripted events are taken only when the program asks for input (a poll, a key read, a
-// mouse read) and nothing is pending: the keyboard buffer is empty and no scripted click
-// is still down. Shots and waits are taken in order at that moment; one keyboard or mouse
-// event ends the taking. A wait holds every later event back until the clock has moved
-// past its end. A button held by `press` does not hold events back: its `release` has to
-// come through. Emptying the keyboard buffer is not a request for input.
+// Scripted events are taken only when the program asks for input (a poll: KeyPressed, a
+// turn of ReadKey's wait, or a mouse read that is not part of the keyboard poll before
+// it) and nothing is pending: the keyboard buffer is empty and no scripted click is still
+// to be seen. Shots and waits are taken in order at that moment; one keyboard or mouse
+// event ends the taking, so each poll gets at most one. A click is down during the poll
+// that took it and up during the next, and only the poll after that takes more. A wait
+// holds every later event back until the clock has moved past its end. A button held by
+// `press` does not hold events back: its `release` has to come through. Emptying the
+// keyboard buffer is not a request for input.
 #include "host/Bios.h"
 #include "host/Host.h"
 #include "host/HostState.h"

@@ -44,6 +44,9 @@ int16_t MouseInit() {
     PointerX = PointerY = -1;
     Place((GetMaxX() + 1) / 2, (GetMaxY() + 1) / 2);
     ++Changes;
+    // The system's pointer (hidden over the picture) goes along, so that moving the real
+    // mouse starts from here.
+    if (!ScriptActive()) WindowWarpMouse(PointerX, PointerY);
     return ButtonCount;
 }
 
