@@ -8,7 +8,8 @@
 //                 printing keys and mouse changes; w moves the mouse to (100, 50)
 //   args          prints the program's arguments
 // Keys that act in trace: f fills the screen with the next colour, m shows and h hides
-// the mouse pointer, d waits 250 ms, s sounds 440 Hz, n silences, c empties the buffer.
+// the mouse pointer, d waits 250 ms, s sounds 440 Hz, n silences, c empties the buffer,
+// q ends the program.
 // At its end (also the end through HostExit) it prints "end CLOCK".
 #include "graphics/Kit.h"
 #include "host/Bios.h"
@@ -37,6 +38,7 @@ void Act(uint8_t key) {
     case 's': Sound(440); break;
     case 'n': NoSound(); break;
     case 'c': ClearKeyboardBuffer(); break;
+    case 'q': HostExit(0);
     default: break;
     }
 }

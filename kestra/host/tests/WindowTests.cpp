@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <poll.h>
 #include <spawn.h>
@@ -334,6 +336,40 @@ TEST_F(WindowRun, KeysAndMouseBecomeBiosCodesAndMouseStates) {
     EXPECT_EQ(result.out.find("key 98\n"), std::string::npos) << "Ctrl+F5 reached the program";
     EXPECT_TRUE(std::filesystem::exists(folder + "/kestra_000.png")) << result.err;
     EXPECT_EQ(result.err, "kestra: screen written to kestra_000.png\n");
+}
+
+TEST_F(WindowRun, SpeakerPlaysASquareWaveOfTheTone) {
+    // SDL's "disk" sound device writes the samples to a file instead of a sound card.
+    std::string folder = MakeTempFolder();
+    WriteFile(folder + "/input.txt", "key s\nwait 500\nkey n\nwait 200\nkey q\n");
+    std::vector<std::string> env = Environment();
+    env.push_back("SDL_AUDIODRIVER=disk");
+    env.push_back("SDL_DISKAUDIOFILE=" + folder + "/sound.raw");
+    ProgramResult result =
+        RunProgram({HOST_DRIVER, "--input", folder + "/input.txt", "trace"}, env);
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::ifstream file(folder + "/sound.raw", std::ios::binary);
+    std::vector<int16_t> samples;
+    int16_t sample;
+    while (file.read(reinterpret_cast<char*>(&sample), 2))
+        samples.push_back(sample);
+    // Runs of equal non-zero samples are the half waves: 44100 / 880 = 50.1 samples each.
+    std::vector<int> runs;
+    int length = 0;
+    for (size_t i = 1; i < samples.size(); ++i) {
+        if (samples[i] != 0 && samples[i] == samples[i - 1]) {
+            ++length;
+            continue;
+        }
+        if (samples[i - 1] != 0 && length > 0) runs.push_back(length + 1);
+        length = 0;
+    }
+    ASSERT_GT(runs.size(), 200u) << "half waves in " << samples.size() << " samples";
+    std::sort(runs.begin(), runs.end());
+    int median = runs[runs.size() / 2];
+    EXPECT_GE(median, 49);
+    EXPECT_LE(median, 51);
+    EXPECT_LT(runs.size(), 600u); // about 440 half waves in half a second, then silence
 }
 
 TEST_F(WindowRun, WaitingForAKeyTakesAlmostNoProcessorTime) {
