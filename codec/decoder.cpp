@@ -49,28 +49,61 @@ bool read_header(const uint8_t* h, unsigned min_length, stream_header* out) {
     return out->threshold >= 512 && out->threshold <= 32768;
 }
 
-// Bits least significant first within each byte; 0 bits beyond the buffered input, with
-// the exhausted flag set.
+// Bits least significant first within each byte, through a 64-bit register loaded from the
+// read position; 0 bits beyond the buffered input, with the exhausted flag set. sync()
+// stores the position reached.
 struct bit_reader {
     decoder_state* s;
+    uint64_t buffer = 0;
+    unsigned count = 0; // bits in buffer
+    uint32_t next;      // next byte to load
+    explicit bit_reader(decoder_state* state) : s(state), next(state->read_pos) {
+        refill();
+        if (s->bit_offset && count >= s->bit_offset) {
+            buffer >>= s->bit_offset;
+            count -= s->bit_offset;
+        }
+    }
+    void refill() {
+        if (next + 8 <= s->input_fill) {
+            // The bits above count hold the following bytes, so a later load agrees.
+            uint64_t v;
+            memcpy(&v, s->input + next, sizeof v);
+            buffer |= v << count;
+            unsigned bytes = (63 - count) / 8;
+            next += bytes;
+            count += bytes * 8;
+            return;
+        }
+        while (count <= 56 && next < s->input_fill) {
+            buffer |= uint64_t(s->input[next++]) << count;
+            count += 8;
+        }
+    }
     unsigned operator()() {
-        if (s->read_pos >= s->input_fill) {
-            s->exhausted = true;
-            return 0;
+        if (count == 0) {
+            refill();
+            if (count == 0) {
+                s->exhausted = true;
+                return 0;
+            }
         }
-        unsigned bit = (s->input[s->read_pos] >> s->bit_offset) & 1;
-        if (++s->bit_offset == 8) {
-            s->bit_offset = 0;
-            s->read_pos++;
-        }
+        unsigned bit = unsigned(buffer & 1);
+        buffer >>= 1;
+        count--;
         return bit;
     }
     // count bits, most significant first.
-    uint32_t take(unsigned count) {
+    uint32_t take(unsigned n) {
         uint32_t v = 0;
-        while (count--)
+        while (n--)
             v = (v << 1) | (*this)();
         return v;
+    }
+    void sync() {
+        uint64_t consumed = uint64_t(next) * 8 - count;
+        s->read_pos = uint32_t(consumed / 8);
+        s->bit_offset = unsigned(consumed % 8);
     }
 };
 
@@ -95,7 +128,7 @@ bool start_stream() {
 }
 
 // Decodes one token into the window; false when the stream has ended or is damaged.
-bool decode_token(bit_reader& bits, bool* end) {
+bool decode_token(bit_reader& bits) {
     uint32_t h = dec.total < dec.history - 1 ? dec.total : dec.history - 1;
     model_grow(&dec.tree, h);
     unsigned symbol = model_decode(&dec.tree, bits);
@@ -108,7 +141,6 @@ bool decode_token(bit_reader& bits, bool* end) {
         return true;
     }
     if (symbol == MODEL_END) {
-        *end = true;
         dec.complete = true;
         return false;
     }
@@ -221,7 +253,6 @@ int decoder_step(uint32_t n, step_area* area) {
     }
     }
 
-    bit_reader bits{&dec};
     for (;;) {
         uint32_t unread = dec.input_fill - dec.read_pos;
         if (dec.last_delivery != 0 && unread < LOOKAHEAD_BYTES) {
@@ -232,8 +263,10 @@ int decoder_step(uint32_t n, step_area* area) {
             area->size = dec.input_size - unread;
             return STEP_NEED_INPUT;
         }
-        bool end = false;
-        if (!decode_token(bits, &end)) return finish(area);
+        bit_reader bits(&dec);
+        bool ok = decode_token(bits);
+        bits.sync();
+        if (!ok) return finish(area);
         if (dec.window_size - dec.window_fill <= dec.max_length) {
             dec.phase = PHASE_FLUSHED;
             area->data = dec.window;

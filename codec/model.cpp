@@ -36,9 +36,18 @@ void exchange(model_area* a, unsigned x, unsigned y) {
 }
 
 // The lowest slot m >= 1 such that slots m ... last all have the weight of slot last.
+// Runs of equal weights can be long (many symbols seen equally often), so the scan steps
+// back four weights at a time while all four equal c.
 inline unsigned leader(const model_area* a, unsigned last) {
-    uint16_t c = a->weight[last];
+    const uint16_t c = a->weight[last];
+    const uint64_t four = c * 0x0001000100010001ull;
     unsigned m = last;
+    while (m >= 5) {
+        uint64_t w;
+        memcpy(&w, &a->weight[m - 4], sizeof w);
+        if (w != four) break;
+        m -= 4;
+    }
     while (m > 1 && a->weight[m - 1] == c)
         m--;
     return m;
@@ -172,20 +181,21 @@ void model_init(model* m, model_area* area, unsigned threshold, unsigned width) 
     m->used = 3;
     m->count = 0;
     m->zero = 0;
+    m->classes = 0;
     for (unsigned x = 1; x < MODEL_LITERALS; x++)
         add_symbol(m, x);
 }
 
 void model_grow(model* m, uint32_t h) {
-    if (h == 0) return;
     const unsigned w = m->width;
     for (;;) {
-        unsigned c = (m->leaves - MODEL_FIRST_MATCH) / w;
-        if (c >= 31 || h < (uint32_t(1) << c)) return;
+        unsigned c = m->classes; // = (leaves - 257) div W
+        if (h == 0 || c >= 31 || h < (uint32_t(1) << c)) return;
         unsigned first = MODEL_FIRST_MATCH + c * w;
         if (first + w > MODEL_SYMBOLS || m->used + 2 * w > MODEL_SLOTS) return;
         for (unsigned i = 0; i < w; i++)
             add_symbol(m, first + i);
+        m->classes++;
         unsigned times = c + 1 < w ? c + 1 : w;
         for (unsigned i = 0; times > 0; i++, times--)
             for (unsigned t = 0; t < times; t++)

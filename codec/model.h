@@ -34,6 +34,7 @@ struct model {
     uint16_t zero;      // zero boundary S: leaves at or after it need the first-use steps
     uint16_t threshold; // T: rescale when count exceeds it
     uint16_t width;     // W: symbols per distance class
+    uint16_t classes;   // distance classes present
 };
 
 // A symbol's code, root bit in bit 0. Codes longer than 64 bits keep only their length
