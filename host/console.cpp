@@ -6,10 +6,16 @@
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 namespace {
 
-enum { CELLS = CONSOLE_COLUMNS * CONSOLE_ROWS, LINE_SIZE = 256, KEPT_SIZE = 2048 };
+enum {
+    CELLS = CONSOLE_COLUMNS * CONSOLE_ROWS,
+    LINE_SIZE = 256,
+    KEPT_SIZE = 2048,
+    FRAME_MS = 40, // the terminal is redrawn at most this often while a program works
+};
 
 // The whole console state. Zero-initialised; set_defaults runs before first use.
 struct Console {
@@ -23,6 +29,7 @@ struct Console {
     uint8_t attr;
     bool cursor_visible;
     bool dirty;
+    int64_t last_draw_ms;
     int pending_key; // second byte of an extended key, or -1
     // Plain lines: the line being written and its column.
     char line[LINE_SIZE];
@@ -128,6 +135,21 @@ void clamp_cursor() {
     if (con.y < con.top || con.y > con.bottom) con.y = con.top;
 }
 
+int64_t now_ms() {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+void draw(bool now) {
+    if (!con.started || !con.terminal || !con.dirty) return;
+    int64_t ms = now_ms();
+    if (!now && ms - con.last_draw_ms < FRAME_MS) return;
+    con.last_draw_ms = ms;
+    con.dirty = false;
+    terminal_draw(con.cells, con.x, con.y, con.cursor_visible);
+}
+
 } // namespace
 
 bool console_start() {
@@ -142,11 +164,13 @@ bool console_start() {
 
 void console_end() {
     if (!con.started) return;
-    con.started = false;
     if (con.terminal) {
+        draw(true);
+        con.started = false;
         terminal_end();
         if (con.kept_len) terminal_write_text(con.kept, con.kept_len);
     } else {
+        con.started = false;
         emit_line();
     }
     con.kept_len = 0;
@@ -291,9 +315,7 @@ void console_cursor_shape(int start, int end) {
 
 void console_flush() {
     set_defaults();
-    if (!con.started || !con.terminal || !con.dirty) return;
-    con.dirty = false;
-    terminal_draw(con.cells, con.x, con.y, con.cursor_visible);
+    draw(false);
 }
 
 int console_read_key() {
@@ -315,7 +337,7 @@ int console_read_key() {
             if (b != '\r' && b != '\n') return b;
         }
     }
-    console_flush();
+    draw(true);
     for (;;) {
         int b = terminal_read_byte(-1);
         if (b == -2) return 'N';
@@ -358,7 +380,7 @@ bool console_key_waiting() {
     set_defaults();
     if (con.pending_key >= 0) return true;
     if (!con.started || !con.terminal) return false;
-    console_flush();
+    draw(true);
     int b = terminal_read_byte(0);
     if (b < 0) return false;
     // Put it back through the pending slot; Esc sequences are read whole by read_key.

@@ -58,7 +58,9 @@ int console_read_key();
 // True when a key waits (never on plain lines: piped answers are kept for the prompts).
 bool console_key_waiting();
 
-// Brings the terminal up to date with the buffer (only what changed is drawn).
+// Brings the terminal up to date with the buffer: only what changed is drawn, and while a
+// program works at most every 40 ms, so that drawing never holds it up. Reading or
+// testing for a key always draws first.
 void console_flush();
 
 // Keeps a message to be printed again on the normal screen when the terminal is given

@@ -14,8 +14,12 @@
 class Tmux {
   public:
     explicit Tmux(const std::string& dir) {
-        socket_ = "archtest" + std::to_string(getpid());
-        ok_ = Run("new-session -d -x 80 -y 25 -s t -c '" + dir + "' 'env PS1=$\\  sh'") == 0;
+        static int count = 0;
+        socket_ = "archtest" + std::to_string(getpid()) + "-" + std::to_string(++count);
+        for (int attempt = 0; attempt < 5 && !ok_; attempt++) {
+            ok_ = Run("new-session -d -x 80 -y 25 -s t -c '" + dir + "' 'env PS1=$\\  sh'") == 0;
+            if (!ok_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
         if (ok_) Run("set-option -g status off");
     }
     ~Tmux() { Run("kill-server"); }
