@@ -72,6 +72,7 @@ int TextCharacter(std::string_view text, int* length) {
     bool raw;
     *length = DecodeUtf8(text, &cp, &raw);
     if (raw) return cp >= 0x80 ? static_cast<int>(cp) : -1;
+    if (cp == '\t') return 9; // a tab in a text line is the Tab key
     return UnicodeToCp437(cp);
 }
 

@@ -50,10 +50,17 @@ SDL_Rect PictureRect(int w, int h) {
 }
 
 // The window size for the mode: 4:3, at least 640 x 480 and at least as wide as the mode.
+// The scale asked for is lowered while the window would not fit on the screen.
 void NaturalSize(int* w, int* h) {
     int width = std::max(640, (ScreenWidth() + 3) / 4 * 4);
-    *w = width * Options.scale;
-    *h = width * 3 / 4 * Options.scale;
+    int scale = Options.scale;
+    SDL_Rect usable;
+    int display = Window ? SDL_GetWindowDisplayIndex(Window) : 0;
+    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) == 0)
+        while (scale > 1 && (width * scale > usable.w || width * 3 / 4 * scale > usable.h))
+            --scale;
+    *w = width * scale;
+    *h = width * 3 / 4 * scale;
 }
 
 void FitWindowToMode() {

@@ -36,11 +36,11 @@ TEST(InputScript, KeyNamesGiveBiosCodes) {
 }
 
 TEST(InputScript, TextIsOneKeyPerCharacterWithBlanksKept) {
-    auto events = Parse("text  Zü 1 \r\n");
+    auto events = Parse("text  Zü 1\t \r\n");
     std::vector<int> typed;
     for (const ScriptEvent& e : events)
         typed.push_back(e.kind == ScriptEventKind::Key ? e.character : -1);
-    EXPECT_EQ(typed, (std::vector<int>{' ', 'Z', 0x81, ' ', '1', ' '}));
+    EXPECT_EQ(typed, (std::vector<int>{' ', 'Z', 0x81, ' ', '1', 9, ' '}));
     EXPECT_TRUE(Parse("text\n").empty());
     EXPECT_EQ(Parse("\xEF\xBB\xBFkey a\n").size(), 1u); // a byte order mark is skipped
 }

@@ -240,6 +240,8 @@ TEST_F(WindowRun, PictureFillsA4To3WindowInTheModesColours) {
         {"19", "1", 640, 480, {0xff0000, 0x00ff00, 0x0000ff, 0xffff00}},
         {"16", "2", 1280, 960, {0x0000aa, 0x00aa00, 0xaa0000, 0xffff55}},
         {"27", "1", 1024, 768, {0x0000aa, 0x00aa00, 0xaa0000, 0xffff55}},
+        // Twice 1024 x 768 does not fit on the 1600 x 1200 screen: the scale comes down.
+        {"27", "2", 1024, 768, {0x0000aa, 0x00aa00, 0xaa0000, 0xffff55}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("mode ") + c.mode + " scale " + c.scale);
