@@ -38,7 +38,8 @@ uint32_t CurrentPoll();
 // A mouse read: a request for input of its own (events, clock) unless it follows an empty
 // keyboard poll, whose poll of the program it completes.
 void BeginMouseRead();
-// Ends a headless run 60 s of clock time after the input file was used up.
+// Ends a headless run 60 s of clock time after the input file was used up, or after 10
+// minutes without a request for input while the file still holds events.
 void CheckInputEnded();
 // True while events of the input file remain (real input is ignored until then).
 bool ScriptActive();

@@ -42,6 +42,9 @@ uint32_t PollCount = 0;
 bool MouseReadJoinsPoll = false;
 
 constexpr uint32_t InputEndMs = 60000;
+// A headless program that only waits, never asking for the input still in the file.
+constexpr uint32_t NoRequestEndMs = 600000;
+uint32_t LastRequestMs = 0;
 
 bool NothingPending() {
     return BufferCount == 0 && PendingExtended < 0 && !MouseClickPending();
@@ -113,7 +116,12 @@ void PushKeystroke(uint8_t character, uint8_t extended) {
 }
 
 void CheckInputEnded() {
-    if (!Options.headless || ScriptActive() || ClockMs() - IdleSince < InputEndMs) return;
+    if (!Options.headless) return;
+    if (ScriptActive() && ClockMs() - LastRequestMs >= NoRequestEndMs) {
+        fprintf(stderr, "kestra: no request for input in 10 minutes\n");
+        HostExit(3);
+    }
+    if (ScriptActive() || ClockMs() - IdleSince < InputEndMs) return;
     fprintf(stderr, "kestra: input ended\n");
     HostExit(3);
 }
@@ -121,6 +129,7 @@ void CheckInputEnded() {
 void BeginPoll() {
     MouseReadJoinsPoll = false;
     ++PollCount;
+    LastRequestMs = ClockMs();
     if (WindowIsOpen()) WindowPump();
     if (NothingPending()) TakeScriptEvents();
     CheckInputEnded();

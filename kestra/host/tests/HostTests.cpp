@@ -123,6 +123,11 @@ TEST(HeadlessEnd, RunWithoutInputEndsAfterSixtySecondsOfClockTime) {
     // Counted from the end of the last wait of the file.
     DriverRun run = Drive("wait 5000\n", {"flush"});
     EXPECT_EQ(run.out, "pressed 0\nend 65000\n");
+    // A program that only waits while events remain ends too.
+    run = Drive("key a\n", {"delays"});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, "end 600000\n");
+    EXPECT_EQ(run.err, "kestra: no request for input in 10 minutes\n");
 }
 
 TEST(HeadlessShots, ShowTheScreenOnViewAtEachRequestForInput) {
