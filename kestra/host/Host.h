@@ -2,20 +2,25 @@
 // window or a headless run with a virtual clock and scripted input) and program end.
 #pragma once
 
-// Parses the host options (they start with "--" and come first; "--" ends them), opens
-// the window or sets up the headless run. False (after a message on stderr) when the
-// options are wrong or no window can be opened.
+// Parses the host options (they start with "--" and come first; "--" ends them; a value
+// follows its option as the next argument or after "="), reads the input file, opens the
+// window or sets up the headless run. False (after a message on stderr) when the options
+// are wrong, a file named by them cannot be used or no window can be opened.
 bool HostStart(int argc, char** argv);
-// The DOS command line of the program: the arguments after the host options, 1-based.
+// The DOS command line of the program: the arguments after the host options, 1-based;
+// "" for a number beyond them.
 int ProgramArgCount();
 const char* ProgramArg(int i);
 // LPT1 as given by --printer (default /dev/lp0).
 const char* HostPrinterPath();
-// Closes the window (or finishes the headless run), so that the terminal kestra was
-// started from shows the closing text.
+// Closes the window (or finishes the headless run) and silences the speaker, so that the
+// terminal kestra was started from shows the closing text. Drawing and input calls stay
+// harmless afterwards.
 void HostCloseDisplay();
 // Closes the display when still open and ends the program with the status.
 [[noreturn]] void HostExit(int status);
-// Called when the user closes the window; the engine ends the program the way its own
-// close does. Without a handler, closing the window ends the program with status 0.
+// Called when the user closes the window (or the window system asks kestra to quit): the
+// engine ends the program the way its own close does. It is called from within a poll or
+// a wait and should not return; if it does, or the window is closed again meanwhile, the
+// program ends with status 0. Without a handler, closing the window ends it with status 0.
 void SetWindowCloseHandler(void (*handler)());
