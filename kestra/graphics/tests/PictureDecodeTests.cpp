@@ -32,6 +32,10 @@ struct PcxKindCase {
     int colours;
 };
 
+void PrintTo(const PcxKindCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class PcxKinds : public testing::TestWithParam<PcxKindCase> {};
 
 TEST_P(PcxKinds, PixelsComeBackAsWritten) {
