@@ -263,6 +263,18 @@ TEST(Gif, OnlyTheFirstImage) {
     ExpectPixels(picture, spec.pixels);
 }
 
+TEST(Gif, NoColourTableAtAll) {
+    // 2 x 1 pixels 0 and 1, no global and no local table: the codes clear, 0, 1, end in
+    // 3 bits each.
+    const std::vector<uint8_t> file = {'G',  'I', 'F',  '8', '7', 'a',  2,    0, 1,  0,
+                                       0x00, 0,   0,    ',', 0,   0,    0,    0, 2,  0,
+                                       1,    0,   0x00, 2,   2,   0x44, 0x0A, 0, ';'};
+    DecodedPicture picture;
+    ASSERT_TRUE(DecodeGif(file, picture));
+    EXPECT_FALSE(picture.paletteInFile);
+    ExpectPixels(picture, {0, 1});
+}
+
 TEST(Gif, NotAGifAndNoImage) {
     DecodedPicture picture;
     const std::vector<uint8_t> pcx = MakePcx({.width = 2, .height = 2, .pixels = {0, 1, 2, 3}});
