@@ -80,6 +80,9 @@ class WindowRun : public ::testing::Test {
         if (DisplayName.empty()) GTEST_SKIP() << "Xvfb could not be started";
         display = XOpenDisplay(DisplayName.c_str());
         if (!display) GTEST_SKIP() << "cannot connect to " << DisplayName;
+        // Windows come and go while the program starts (a request about one that has just
+        // gone fails); Xlib's own handler would end the test program.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     }
     void TearDown() override {
         if (display) XCloseDisplay(display);
@@ -131,8 +134,8 @@ class WindowRun : public ::testing::Test {
 
     Capture Grab(::Window window) {
         Capture c;
-        XWindowAttributes a;
-        XGetWindowAttributes(display, window, &a);
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(display, window, &a) || a.map_state != IsViewable) return c;
         XImage* image = XGetImage(display, window, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
         if (!image) return c;
         c.width = a.width;
