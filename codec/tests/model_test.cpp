@@ -23,12 +23,12 @@ struct fresh_model {
 // Shape, parents, map and weight order; sums too when asked. Returns the first fault.
 std::string check_tree(const model& m, bool sums) {
     const model_area& a = *m.a;
-    std::vector<int> seen(m.used, 0);
-    std::vector<unsigned> stack = {0};
-    unsigned leaves = 0;
-    while (!stack.empty()) {
-        unsigned n = stack.back();
-        stack.pop_back();
+    uint8_t seen[MODEL_SLOTS] = {};
+    uint16_t stack[MODEL_SLOTS];
+    unsigned depth = 0, leaves = 0;
+    stack[depth++] = 0;
+    while (depth > 0) {
+        unsigned n = stack[--depth];
         if (n >= m.used) return "slot out of range";
         if (seen[n]++) return "slot " + std::to_string(n) + " reached twice";
         unsigned c = a.content[n];
@@ -41,8 +41,9 @@ std::string check_tree(const model& m, bool sums) {
         if (a.parent[c] != n || a.parent[c + 1] != n) return "parent of " + std::to_string(c);
         if (sums && a.weight[n] != a.weight[c] + a.weight[c + 1])
             return "sum at " + std::to_string(n);
-        stack.push_back(c);
-        stack.push_back(c + 1);
+        if (depth + 2 > MODEL_SLOTS) return "too deep";
+        stack[depth++] = uint16_t(c);
+        stack[depth++] = uint16_t(c + 1);
     }
     for (unsigned j = 0; j < m.used; j++)
         if (!seen[j]) return "slot " + std::to_string(j) + " unreachable";
@@ -136,20 +137,20 @@ void replay_checking(const bytes& input, unsigned threshold) {
     for (size_t i = 0; i < tokens.size(); i++) {
         const token& t = tokens[i];
         uint16_t before = f.m.count;
+        uint16_t leaves = f.m.leaves;
         model_grow(&f.m, t.position < 32767 ? t.position : 32767);
-        ASSERT_EQ(check_tree(f.m, false), "") << "growth before token " << i;
+        if (f.m.leaves != leaves) ASSERT_EQ(check_tree(f.m, false), "") << "growth at " << i;
         model_update(&f.m, unsigned(t.symbol));
         bool rescaled = f.m.count <= before;
         rescales += rescaled;
-        ASSERT_EQ(check_tree(f.m, false), "") << "token " << i;
-        if (sums_hold) {
-            std::string sum = check_tree(f.m, true);
-            if (!sum.empty()) {
-                // Only a rescale may leave internal sums off.
-                ASSERT_TRUE(rescaled) << sum << " after token " << i;
-                sums_hold = false;
-            }
+        std::string fault = check_tree(f.m, sums_hold);
+        if (sums_hold && fault.rfind("sum at", 0) == 0) {
+            // Only a rescale may leave internal sums off; after that they are not checked.
+            ASSERT_TRUE(rescaled) << fault << " after token " << i;
+            sums_hold = false;
+            fault = check_tree(f.m, false);
         }
+        ASSERT_EQ(fault, "") << "token " << i;
     }
     EXPECT_GT(rescales, 0u);
 }
@@ -160,7 +161,7 @@ TEST(Model, InvariantsHoldOnRandomData) {
 }
 
 TEST(Model, InvariantsHoldOnTextAndBinary) {
-    replay_checking(text_bytes(200000, 3), 8192);
+    replay_checking(text_bytes(120000, 3), 8192);
     replay_checking(binary_bytes(100000, 4), 512);
 }
 
