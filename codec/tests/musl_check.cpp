@@ -1,5 +1,6 @@
-// Decodes built-in streams with the decoder compiled like the extractor and checks the
-// bytes and their check value.
+// The codec compiled like the extractor (static, musl, no C++ runtime): decodes built-in
+// streams, then encodes generated data and decodes it again in a decoder block of the
+// minimum size, checking bytes and check value.
 #include <stdio.h>
 #include <string.h>
 
@@ -59,6 +60,87 @@ long decode(const sample& s) {
     }
 }
 
+// Text-like words, runs and noise.
+uint32_t make_data(uint8_t* out, uint32_t n) {
+    static const char* words[] = {"archive ", "stream ", "of ", "the ", "token\r\n", "window "};
+    uint32_t seed = 7, i = 0;
+    while (i < n) {
+        seed = seed * 1103515245u + 12345u;
+        unsigned kind = (seed >> 16) % 10;
+        if (kind < 7) {
+            for (const char* w = words[(seed >> 8) % 6]; *w && i < n; w++)
+                out[i++] = uint8_t(*w);
+        } else if (kind < 9) {
+            for (unsigned k = 0; k < (seed >> 20) % 300 && i < n; k++)
+                out[i++] = uint8_t(seed >> 24);
+        } else {
+            out[i++] = uint8_t(seed >> 13);
+        }
+    }
+    return n;
+}
+
+enum { DATA_SIZE = 200000 };
+uint8_t data[DATA_SIZE];
+uint8_t stream[DATA_SIZE + DATA_SIZE / 8 + 64];
+alignas(16) uint8_t encoder_block[11872 * CODEC_UNIT];
+
+// Encodes data into stream; returns the stream's length or -1.
+long encode_data(uint32_t n) {
+    step_area area;
+    if (!encoder_init(0, encoder_block, sizeof encoder_block, &area)) return -1;
+    uint32_t at = 0, out = 0, give = 0;
+    bool feed = true;
+    for (;;) {
+        give = 0;
+        if (feed) {
+            give = n - at < area.size ? n - at : area.size;
+            memcpy(area.data, data + at, give);
+            at += give;
+        }
+        int r = encoder_step(give, &area);
+        if (r == STEP_DONE) return out;
+        feed = r == STEP_NEED_INPUT;
+        if (r == STEP_OUTPUT_READY) {
+            if (out + area.size > sizeof stream) return -1;
+            memcpy(stream + out, area.data, area.size);
+            out += area.size;
+        }
+    }
+}
+
+// Decodes stream in a minimum block with deliveries of 1 ... 97 bytes, comparing as it
+// goes; true when every byte came back.
+bool decode_compare(uint32_t stream_size, uint32_t n) {
+    engine_sizes sizes;
+    if (!decoder_check_header(stream, &sizes)) return false;
+    if (sizes.minimum * CODEC_UNIT > sizeof block) return false;
+    step_area area;
+    if (!decoder_init(stream, block, sizes.minimum * CODEC_UNIT, &area)) return false;
+    uint32_t at = STREAM_CHECK_SIZE, out = 0, turn = 0;
+    uint16_t crc = 0;
+    bool feed = true;
+    for (;;) {
+        uint32_t give = 0;
+        if (feed && at < stream_size) {
+            give = 1 + turn++ % 97;
+            if (give > stream_size - at) give = stream_size - at;
+            if (give > area.size) give = area.size;
+            memcpy(area.data, stream + at, give);
+            at += give;
+        }
+        int r = decoder_step(give, &area);
+        if (r == STEP_DONE) break;
+        feed = r == STEP_NEED_INPUT;
+        if (r == STEP_OUTPUT_READY) {
+            if (out + area.size > n || memcmp(area.data, data + out, area.size) != 0) return false;
+            crc = crc16_update(area.data, area.size, crc);
+            out += area.size;
+        }
+    }
+    return out == n && decoder_stream_complete() && crc == crc16_update(data, n, 0);
+}
+
 } // namespace
 
 int main() {
@@ -75,5 +157,11 @@ int main() {
     uint16_t check = crc16_update(reinterpret_cast<const uint8_t*>("123456789"), 9, 0);
     printf("%s crc 0x%04X\n", check == 0x2189 ? "ok  " : "FAIL", check);
     failures += check != 0x2189;
+
+    uint32_t n = make_data(data, DATA_SIZE);
+    long size = encode_data(n);
+    bool round = size > 0 && decode_compare(uint32_t(size), n);
+    printf("%s round trip of %u bytes through %ld\n", round ? "ok  " : "FAIL", n, size);
+    failures += !round;
     return failures ? 1 : 0;
 }
