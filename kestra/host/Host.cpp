@@ -23,6 +23,19 @@ std::vector<const char*> ProgramArgs;
 void (*CloseHandler)() = nullptr;
 bool Closing = false;
 
+constexpr const char* Usage =
+    "usage: kestra [HOST OPTIONS] [FIRST [SECOND]]\n"
+    "  --headless          no window, no sound, a virtual clock\n"
+    "  --input FILE        keyboard and mouse events from FILE before any real input\n"
+    "  --shots DIR         folder for the input file's shots (default: current folder)\n"
+    "  --adapter NAME      svga (default), vga, ega, cga or hercules\n"
+    "  --no-mouse          run as if no mouse were present\n"
+    "  --printer PATH      where LPT1 output goes (default /dev/lp0)\n"
+    "  --sound-log FILE    one line per speaker change\n"
+    "  --scale N           window size (1 to 16)\n"
+    "  --fullscreen        full screen (Alt+Enter toggles; Ctrl+F5 saves the screen)\n"
+    "  --                  ends the host options\n";
+
 bool Fail(const char* what, const char* detail) {
     fprintf(stderr, "kestra: %s%s\n", what, detail);
     return false;
@@ -36,6 +49,10 @@ bool ParseOption(const std::string& name, const char* value, bool* usedValue) {
         *usedValue = true;
         return true;
     };
+    if (name == "--help") {
+        fputs(Usage, stdout);
+        exit(0);
+    }
     if (name == "--headless")
         Options.headless = true;
     else if (name == "--no-mouse")
@@ -64,7 +81,7 @@ bool ParseOption(const std::string& name, const char* value, bool* usedValue) {
         if (ec != std::errc() || stop != end || Options.scale < 1 || Options.scale > 16)
             return Fail("--scale needs a whole number from 1 to 16, not ", value);
     } else {
-        return Fail("unknown option ", name.c_str());
+        return Fail("unknown option (--help lists them): ", name.c_str());
     }
     return true;
 }

@@ -204,6 +204,13 @@ TEST(HostOptions, AdapterDecidesTheModes) {
               "mode 16 buttons 3 svga 1\n");
 }
 
+TEST(HostOptions, HelpListsTheOptions) {
+    DriverRun run = Drive("", {"--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("usage: kestra [HOST OPTIONS] [FIRST [SECOND]]\n", 0), 0u);
+    EXPECT_NE(run.out.find("--sound-log FILE"), std::string::npos);
+}
+
 TEST(HostOptions, ProgramArgumentsFollowTheOptions) {
     EXPECT_EQ(Drive("", {"args", "SHOW.CFG", "--x"}).out, "3 [args] [SHOW.CFG] [--x] []\nend 0\n");
     EXPECT_EQ(Drive("", {"--", "--args"}).err, "unknown scenario --args\n");
@@ -215,7 +222,7 @@ TEST(HostOptions, WrongOptionsEndWithStatusOne) {
         const char* message;
     };
     const Case cases[] = {
-        {{"--bogus", "trace"}, "kestra: unknown option --bogus\n"},
+        {{"--bogus", "trace"}, "kestra: unknown option (--help lists them): --bogus\n"},
         {{"--adapter", "mda", "trace"},
          "kestra: unknown adapter (svga, vga, ega, cga or hercules): mda\n"},
         {{"--scale", "0", "trace"}, "kestra: --scale needs a whole number from 1 to 16, not 0\n"},
