@@ -19,7 +19,7 @@
 #include <fstream>
 #include <future>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -32,21 +32,25 @@ pid_t ServerPid = 0;
 std::string DisplayName;
 
 // Starts Xvfb on a display number it chooses itself (-displayfd).
+// The server ends with the test program, however that ends.
 bool StartServer() {
     int fds[2];
     if (pipe(fds) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const char* argv[] = {"Xvfb",         "-displayfd", "3",   "-screen", "0",
-                          "1600x1200x24", "-nolisten",  "tcp", nullptr};
-    int failed =
-        posix_spawnp(&ServerPid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    pid_t parent = getpid();
+    ServerPid = fork();
+    if (ServerPid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(1);
+        dup2(fds[1], 3);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten",
+               "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
     close(fds[1]);
-    if (failed) {
+    if (ServerPid < 0) {
         close(fds[0]);
         ServerPid = 0;
         return false;
