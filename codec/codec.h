@@ -67,7 +67,8 @@ unsigned progress_percent();
 // Memory sizes for selector s (0 ... 255); false for a selector out of range.
 bool engine_plan(unsigned selector, engine_sizes* sizes);
 
-// Starts a stream for selector s inside block (block_size bytes, any alignment). The window
+// Starts a stream for selector s inside block (block_size bytes; an odd address costs a
+// byte). The window
 // shrinks when the block is small; false when not even a 512-byte window fits. On success
 // *input is the area for the first input; the stream header is already in the output.
 bool encoder_init(unsigned selector, void* block, size_t block_size, step_area* input);

@@ -174,7 +174,7 @@ bool decoder_check_header(const uint8_t* header, engine_sizes* sizes) {
 bool decoder_init(const uint8_t* header, void* block, size_t block_size, step_area* input) {
     stream_header h;
     if (!read_header(header, 256, &h)) return false;
-    if ((uintptr_t(block) & 1) != 0) return false;
+    uint8_t* base = align_block(block, &block_size);
     uint32_t window_min = round16(MIN_BUFFER + h.history + h.max_length);
     if (block_size > 0x7FFFFFFF) block_size = 0x7FFFFFFF;
     uint32_t size = uint32_t(block_size);
@@ -196,7 +196,6 @@ bool decoder_init(const uint8_t* header, void* block, size_t block_size, step_ar
     grow(window, MAX_BUFFER);
     grow(in, MAX_BUFFER);
 
-    uint8_t* base = static_cast<uint8_t*>(block);
     memset(&dec, 0, sizeof dec);
     dec.window = base + MODEL_AREA_BYTES;
     dec.window_size = window;

@@ -238,7 +238,8 @@ bool engine_plan(unsigned selector, engine_sizes* sizes) {
 }
 
 bool encoder_init(unsigned selector, void* block, size_t block_size, step_area* input) {
-    if (selector > 255 || (uintptr_t(block) & 1) != 0) return false;
+    if (selector > 255) return false;
+    uint8_t* p = align_block(block, &block_size);
     if (block_size > 0x7FFFFFFF) block_size = 0x7FFFFFFF;
     const uint32_t size = uint32_t(block_size);
 
@@ -255,7 +256,6 @@ bool encoder_init(unsigned selector, void* block, size_t block_size, step_area* 
     }
     spend_spare(l, size - layout_bytes(l));
 
-    uint8_t* p = static_cast<uint8_t*>(block);
     memset(&enc, 0, sizeof enc);
     model_init(&enc.tree, reinterpret_cast<model_area*>(p), CODEC_THRESHOLD,
                model_width(CODEC_MAX_LENGTH));

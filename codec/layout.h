@@ -2,6 +2,7 @@
 #ifndef CODEC_LAYOUT_H
 #define CODEC_LAYOUT_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "codec/codec.h"
@@ -19,6 +20,16 @@ inline uint32_t round16(uint32_t bytes) {
 }
 inline uint32_t units(uint32_t bytes) {
     return (bytes + 15) / 16;
+}
+
+// The engines' tables are 16-bit words: an odd block start gives up its first byte.
+inline uint8_t* align_block(void* block, size_t* size) {
+    uint8_t* p = static_cast<uint8_t*>(block);
+    if ((uintptr_t(p) & 1) != 0 && *size > 0) {
+        p++;
+        (*size)--;
+    }
+    return p;
 }
 
 #endif

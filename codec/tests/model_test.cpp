@@ -1,6 +1,8 @@
 // The adaptive model: initial tree, growth, rescale, and the tree's invariants.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -139,7 +141,9 @@ void replay_checking(const bytes& input, unsigned threshold) {
         uint16_t before = f.m.count;
         uint16_t leaves = f.m.leaves;
         model_grow(&f.m, t.position < 32767 ? t.position : 32767);
-        if (f.m.leaves != leaves) ASSERT_EQ(check_tree(f.m, false), "") << "growth at " << i;
+        if (f.m.leaves != leaves) {
+            ASSERT_EQ(check_tree(f.m, false), "") << "growth at " << i;
+        }
         model_update(&f.m, unsigned(t.symbol));
         bool rescaled = f.m.count <= before;
         rescales += rescaled;
@@ -219,6 +223,28 @@ TEST(Plans, EncoderRefusesABlockBelowTheSmallestWindow) {
     block.resize(block.size() + 16);
     EXPECT_TRUE(encoder_init(0, block.data(), block.size(), &area));
     EXPECT_EQ(encoder_window(), 512u);
+}
+
+TEST(Plans, OddBlockAddressesWork) {
+    engine_sizes sizes;
+    ASSERT_TRUE(engine_plan(0, &sizes));
+    std::vector<uint8_t> block(size_t(sizes.preferred) * 16 + 1);
+    step_area area;
+    ASSERT_TRUE(encoder_init(0, block.data() + 1, block.size() - 1, &area));
+    memcpy(area.data, "abcabcabc", 9);
+    ASSERT_EQ(encoder_step(9, &area), STEP_NEED_INPUT);
+    ASSERT_EQ(encoder_step(0, &area), STEP_OUTPUT_READY);
+    bytes stream(area.data, area.data + area.size);
+    ASSERT_EQ(encoder_step(0, &area), STEP_DONE);
+
+    ASSERT_TRUE(decoder_init(stream.data(), block.data() + 1, block.size() - 1, &area));
+    memcpy(area.data, stream.data() + 9, stream.size() - 9);
+    ASSERT_EQ(decoder_step(uint32_t(stream.size() - 9), &area), STEP_NEED_INPUT);
+    ASSERT_EQ(decoder_step(0, &area), STEP_OUTPUT_READY);
+    EXPECT_EQ(bytes(area.data, area.data + area.size),
+              bytes({'a', 'b', 'c', 'a', 'b', 'c', 'a', 'b', 'c'}));
+    EXPECT_EQ(decoder_step(0, &area), STEP_DONE);
+    EXPECT_TRUE(decoder_stream_complete());
 }
 
 struct header_case {
