@@ -38,6 +38,17 @@ TEST(ExtractorImage, EmbeddedImageIsTheBuiltExtractorAndKnowsItsSize) {
     EXPECT_LE(image.size(), 40u * 1024u);
 }
 
+// Every archive runs on its own: a static program that needs no shared library.
+TEST(ExtractorImage, IsStaticallyLinked) {
+    if (system("command -v file >/dev/null && command -v ldd >/dev/null") != 0)
+        GTEST_SKIP() << "file or ldd missing";
+    ProgramResult f = RunProgram({"/bin/sh", "-c", "file -b " + BinPath("verto")});
+    EXPECT_TRUE(Contains(f.out, "ELF")) << f.out;
+    EXPECT_TRUE(Contains(f.out, "statically linked")) << f.out;
+    ProgramResult l = RunProgram({"/bin/sh", "-c", "ldd " + BinPath("verto")});
+    EXPECT_TRUE(Contains(l.out, "not a dynamic executable")) << l.out;
+}
+
 TEST_F(BalexTest, PacksMatchingFilesInTheExactLayout) {
     Bytes text = Repeat("The quick brown fox jumps over the lazy dog.\r\n", 300);
     Bytes noise = RandomBytes(3000, 7);

@@ -2,7 +2,7 @@
 // records, long runs, many small files) with balex and an archive's extractor, against the
 // codec's own throughput on the same bytes in memory. The programs run once with plain
 // lines and once on a pseudo-terminal, where they draw their screens.
-//   ARCHIVE_BENCH_MB=<n> changes the amount.
+//   ARCHIVE_BENCH_MB=<n> changes the amount; ARCHIVE_BENCH_KEEP=1 keeps the files.
 #include "codec/codec.h"
 
 #include <benchmark/benchmark.h>
@@ -111,7 +111,8 @@ std::string compress(const std::string& in) {
     }
 }
 
-size_t decompress(const std::string& stream) {
+// Decodes a stream; with out >= 0 the bytes also go to that file, as an extractor's would.
+size_t decompress(const std::string& stream, int fd = -1) {
     engine_sizes sizes;
     if (stream.size() < STREAM_CHECK_SIZE ||
         !decoder_check_header(reinterpret_cast<const uint8_t*>(stream.data()), &sizes))
@@ -131,6 +132,7 @@ size_t decompress(const std::string& stream) {
             pos += n;
         } else if (result == STEP_OUTPUT_READY) {
             crc = crc16_update(area.data, area.size, crc);
+            if (fd >= 0 && write(fd, area.data, area.size) != ssize_t(area.size)) return 0;
             out += area.size;
         }
         result = decoder_step(n, &area);
@@ -180,8 +182,9 @@ int run_plain(const std::vector<std::string>& argv, const fs::path& dir, const c
     return system(cmd.c_str());
 }
 
-// Runs argv in dir on a pseudo-terminal of 80 x 25, answering each prompt text with its
-// key, and reads everything drawn as a terminal would.
+// Runs argv in dir on a pseudo-terminal of 80 x 25, answering each prompt with its key
+// when a word of it is drawn (only the cells that change are drawn, so a text may come in
+// pieces), and reads everything drawn as a terminal would.
 int run_on_pty(const std::vector<std::string>& argv, const fs::path& dir,
                const std::vector<std::pair<std::string, char>>& prompts) {
     struct winsize ws = {25, 80, 0, 0};
@@ -233,7 +236,7 @@ void BM_BalexPack(benchmark::State& state) {
     for (auto _ : state) {
         fs::remove(c.dir / "ARCH.EXE");
         int status = state.range(0)
-                         ? run_on_pty({balex_path, "src/*.*", "ARCH"}, c.dir, {{"Any key", 'x'}})
+                         ? run_on_pty({balex_path, "src/*.*", "ARCH"}, c.dir, {{"exit", 'x'}})
                          : run_plain({balex_path, "src/*.*", "ARCH"}, c.dir, "");
         if (status != 0) state.SkipWithError("balex failed");
     }
@@ -257,6 +260,34 @@ void BM_CodecDecode(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations() * c.total));
 }
 
+// The same decoding with every file written out: the codec's own throughput with the
+// extractor's file output.
+void BM_CodecDecodeToFiles(benchmark::State& state) {
+    Corpus& c = corpus();
+    if (c.streams.empty())
+        for (const std::string& f : c.files)
+            c.streams.push_back(compress(f));
+    for (auto _ : state) {
+        fs::remove_all(c.dir / "plain");
+        fs::create_directories(c.dir / "plain");
+        size_t out = 0;
+        for (size_t i = 0; i < c.files.size(); i++) {
+            std::string name = (c.dir / "plain" / std::to_string(i)).string();
+            int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (c.streams[i].size() > c.files[i].size()) {
+                const std::string& f = c.files[i];
+                out += crc16_update(reinterpret_cast<const uint8_t*>(f.data()), f.size(), 0) & 0;
+                out += size_t(write(fd, f.data(), f.size()));
+            } else {
+                out += decompress(c.streams[i], fd);
+            }
+            close(fd);
+        }
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * c.total));
+}
+
 void BM_VertoExtract(benchmark::State& state) {
     Corpus& c = corpus();
     if (!fs::exists(c.dir / "ARCH.EXE") &&
@@ -266,9 +297,9 @@ void BM_VertoExtract(benchmark::State& state) {
         fs::remove_all(c.dir / "out");
         fs::create_directories(c.dir / "out");
         std::string archive = (c.dir / "ARCH.EXE").string();
-        int status = state.range(0) ? run_on_pty({archive}, c.dir / "out",
-                                                 {{"Start expanding", 'y'}, {"Any key", 'x'}})
-                                    : run_plain({archive}, c.dir / "out", "yx");
+        int status = state.range(0)
+                         ? run_on_pty({archive}, c.dir / "out", {{"expanding", 'y'}, {"exit", 'x'}})
+                         : run_plain({archive}, c.dir / "out", "yx");
         if (status != 0) state.SkipWithError("extraction failed");
     }
     state.SetBytesProcessed(int64_t(state.iterations() * c.total));
@@ -282,6 +313,7 @@ BENCHMARK(BM_BalexPack)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CodecDecode)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CodecDecodeToFiles)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VertoExtract)
     ->Arg(0)
     ->Arg(1)
@@ -296,6 +328,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::error_code ec;
-    fs::remove_all(corpus().dir, ec);
+    if (!getenv("ARCHIVE_BENCH_KEEP")) fs::remove_all(corpus().dir, ec);
     return 0;
 }
