@@ -20,6 +20,11 @@ uint8_t ReadKey();
 // Throws away every keystroke waiting in the buffer (also the second half of an extended
 // key). Not a request for input: no scripted event is taken.
 void ClearKeyboardBuffer();
+// Brackets the wait for released buttons that comes before the keyboard buffer is
+// emptied. A user's next key or click comes later than that wait, so scripted events are
+// not taken during it, except while a scripted button is held (its release must come).
+void BeginInputFlush();
+void EndInputFlush();
 // Waits ms milliseconds (headless: the virtual clock moves on by ms at once).
 void Delay(uint16_t ms);
 // PC speaker: a square wave of hz hertz until NoSound (0 Hz is silence).

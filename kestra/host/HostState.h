@@ -53,6 +53,8 @@ void MouseScriptPress(uint8_t buttons);
 void MouseScriptRelease();
 // A scripted click that has not yet been seen down and up: it keeps further events back.
 bool MouseClickPending();
+// A button held by a scripted `press`.
+bool MouseScriptHeld();
 // The real mouse in the window: position as a fraction of the picture (0..1).
 void MouseRealMove(double fx, double fy);
 void MouseRealButton(uint8_t button, bool down);

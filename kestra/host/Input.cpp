@@ -8,7 +8,8 @@
 // that took it and up during the next, and only the poll after that takes more. A wait
 // holds every later event back until the clock has moved past its end. A button held by
 // `press` does not hold events back: its `release` has to come through. Emptying the
-// keyboard buffer is not a request for input.
+// keyboard buffer is not a request for input, and the wait for released buttons before it
+// takes events only while a scripted button is held.
 #include "host/Bios.h"
 #include "host/Host.h"
 #include "host/HostState.h"
@@ -45,6 +46,8 @@ constexpr uint32_t InputEndMs = 60000;
 // A headless program that only waits, never asking for the input still in the file.
 constexpr uint32_t NoRequestEndMs = 600000;
 uint32_t LastRequestMs = 0;
+// Inside the wait for released buttons before the keyboard buffer is emptied.
+bool Flushing = false;
 
 bool NothingPending() {
     return BufferCount == 0 && PendingExtended < 0 && !MouseClickPending();
@@ -131,7 +134,7 @@ void BeginPoll() {
     ++PollCount;
     LastRequestMs = ClockMs();
     if (WindowIsOpen()) WindowPump();
-    if (NothingPending()) TakeScriptEvents();
+    if (NothingPending() && (!Flushing || MouseScriptHeld())) TakeScriptEvents();
     CheckInputEnded();
 }
 
@@ -172,6 +175,14 @@ uint8_t ReadKey() {
     Keystroke k = PopKeystroke();
     if (k.character == 0) PendingExtended = k.extended;
     return k.character;
+}
+
+void BeginInputFlush() {
+    Flushing = true;
+}
+
+void EndInputFlush() {
+    Flushing = false;
 }
 
 void ClearKeyboardBuffer() {

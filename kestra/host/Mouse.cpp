@@ -93,6 +93,10 @@ void MouseScriptRelease() {
     PressedButtons = 0;
 }
 
+bool MouseScriptHeld() {
+    return PressedButtons != 0;
+}
+
 bool MouseClickPending() {
     if (ClickButtons != 0 && CurrentPoll() - ClickPoll > 1) ClickButtons = 0;
     return ClickButtons != 0;

@@ -141,6 +141,7 @@ void PollInput(bool reportKeys) {
 void FlushInput() {
     // Buttons are seen while held: wait for their release (a held Enter or Esc too).
     const bool mouseHold = LastKeyKind == KeyKindNone && AnyButtonFlag();
+    BeginInputFlush();
     for (;;) {
         while (AnyButtonFlag())
             PollInput(true);
@@ -149,6 +150,7 @@ void FlushInput() {
         if (!mouseHold || LastKeyKind == KeyKindNone || !MouseButtonDown()) break;
         PollInput(true);
     }
+    EndInputFlush();
     ClearKeyboardBuffer();
     LastKey = NoKey;
 }

@@ -64,6 +64,31 @@ TEST_F(HotSpotTest, TheLastMatchingDefinitionIsFollowed) {
     }
 }
 
+// The wait for released buttons before the next screen is no request for input: the key
+// typed right after the one (or the click) that chose a screen reaches that screen.
+TEST_F(HotSpotTest, TheEventAfterAChoiceReachesTheNextScreen) {
+    Write("B", Script({"yQC"}));
+    struct Case {
+        const char* name;
+        std::string screen;
+        const char* input;
+    } cases[] = {
+        {"after Enter",
+         Script({"y\x1e"
+                 "B"}),
+         "key Enter\nkey q\n"},
+        {"after Esc",
+         Script({"y\x1f"
+                 "B"}),
+         "key Esc\nkey q\n"},
+        {"after a click", Script({"j0 0 639 349 B"}), "click 10 10\nkey q\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Reached(c.screen, c.input), 'C');
+    }
+}
+
 TEST_F(HotSpotTest, StopEndsTheLoopButStopInLowerCaseIsAFile) {
     Write("STOP", Script({"P5 5", "U"}));
     Write("stop", Script({"P9 9", "U"}));
