@@ -217,6 +217,7 @@ bool decoder_stream_complete() {
 }
 
 int decoder_step(uint32_t n, step_area* area) {
+    if (dec.window == nullptr) return STEP_DONE; // never started
     switch (dec.phase) {
     case PHASE_ENDED: return STEP_DONE;
     case PHASE_FRESH: {

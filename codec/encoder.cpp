@@ -100,12 +100,25 @@ inline void put_bits(uint64_t bits, unsigned count) {
     }
 }
 
-// A value's count low bits, most significant first.
+struct reverse_table {
+    uint8_t entry[256];
+};
+
+constexpr reverse_table make_reverse_table() {
+    reverse_table t{};
+    for (unsigned i = 0; i < 256; i++)
+        for (unsigned b = 0; b < 8; b++)
+            if (i & (1u << b)) t.entry[i] |= uint8_t(0x80 >> b);
+    return t;
+}
+
+constexpr reverse_table reversed_bytes = make_reverse_table();
+
+// A value's count (at most 16) low bits, most significant first.
 inline void put_msb_first(uint32_t value, unsigned count) {
-    uint32_t reversed = 0;
-    for (unsigned i = 0; i < count; i++)
-        reversed |= ((value >> i) & 1) << (count - 1 - i);
-    put_bits(reversed, count);
+    uint32_t r = uint32_t(reversed_bytes.entry[value & 0xFF]) << 8 |
+                 reversed_bytes.entry[(value >> 8) & 0xFF];
+    put_bits(r >> (16 - count), count);
 }
 
 void put_code(unsigned symbol, model_code_bits code) {
@@ -303,7 +316,7 @@ uint32_t encoder_window() {
 }
 
 int encoder_step(uint32_t n, step_area* area) {
-    if (enc.phase == ENC_FINISHED) return STEP_DONE;
+    if (enc.phase == ENC_FINISHED || enc.tree.a == nullptr) return STEP_DONE; // or never started
     if (enc.phase == ENC_WANT_INPUT) {
         uint32_t room = enc.input_size - (enc.end - enc.base);
         if (n == 0)

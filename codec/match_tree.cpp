@@ -54,7 +54,13 @@ dict_match tree_insert(dictionary* d, uint32_t limit, uint32_t cap) {
     uint16_t* larger = d->link_b;
     const uint32_t p = d->newest;
     const uint16_t node = uint16_t(d->newest_node);
+    const uint32_t window = d->window;
     const uint8_t* s = bytes_at(d, p);
+    // Distance back from p of a node's position (the node of p itself counts as H back).
+    auto back_of = [node, window](uint32_t n) {
+        uint32_t back = uint32_t(node) - n;
+        return int32_t(back) <= 0 ? back + window : back;
+    };
     uint16_t* root = &d->buckets[bucket_of(d, s)];
     uint32_t cur = *root;
     *root = node;
@@ -62,14 +68,15 @@ dict_match tree_insert(dictionary* d, uint32_t limit, uint32_t cap) {
     uint16_t* below = &smaller[node]; // where the next string below p hangs
     uint16_t* above = &larger[node];  // where the next string above p hangs
     uint32_t len_below = 0, len_above = 0;
-    uint32_t parent_pos = p;
+    uint32_t parent_back = 0;
     dict_match best = {0, 0};
     uint32_t best_length = 1; // a match needs the two key bytes
 
     while (cur != DICT_EMPTY) {
-        uint32_t cpos = position_of(d, cur);
-        if (cpos >= parent_pos) break; // the link's node has been reused
-        const uint8_t* cs = bytes_at(d, cpos);
+        const uint32_t back = back_of(cur);
+        if (back <= parent_back || back >= window) break; // the link's node has been reused
+        const uint32_t cpos = p - back;
+        const uint8_t* cs = s - back;
         uint32_t length = extend(s, cs, len_below < len_above ? len_below : len_above, limit);
         uint32_t capped = length < cap ? length : cap;
         if (capped > best_length) {
@@ -97,7 +104,7 @@ dict_match tree_insert(dictionary* d, uint32_t limit, uint32_t cap) {
             next = smaller[cur];
         }
         cur = next;
-        parent_pos = cpos;
+        parent_back = back;
     }
     *below = DICT_EMPTY;
     *above = DICT_EMPTY;
