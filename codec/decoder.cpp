@@ -100,6 +100,8 @@ struct bit_reader {
             v = (v << 1) | (*this)();
         return v;
     }
+    // The byte holding the next bit.
+    uint32_t byte_position() const { return uint32_t((uint64_t(next) * 8 - count) / 8); }
     void sync() {
         uint64_t consumed = uint64_t(next) * 8 - count;
         s->read_pos = uint32_t(consumed / 8);
@@ -253,9 +255,11 @@ int decoder_step(uint32_t n, step_area* area) {
     }
     }
 
+    bit_reader bits(&dec);
     for (;;) {
-        uint32_t unread = dec.input_fill - dec.read_pos;
+        uint32_t unread = dec.input_fill - bits.byte_position();
         if (dec.last_delivery != 0 && unread < LOOKAHEAD_BYTES) {
+            bits.sync();
             memmove(dec.input, dec.input + dec.read_pos, unread);
             dec.input_fill = unread;
             dec.read_pos = 0;
@@ -263,11 +267,12 @@ int decoder_step(uint32_t n, step_area* area) {
             area->size = dec.input_size - unread;
             return STEP_NEED_INPUT;
         }
-        bit_reader bits(&dec);
-        bool ok = decode_token(bits);
-        bits.sync();
-        if (!ok) return finish(area);
+        if (!decode_token(bits)) {
+            bits.sync();
+            return finish(area);
+        }
         if (dec.window_size - dec.window_fill <= dec.max_length) {
+            bits.sync();
             dec.phase = PHASE_FLUSHED;
             area->data = dec.window;
             area->size = dec.window_size - dec.max_length - dec.history;

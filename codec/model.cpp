@@ -182,17 +182,22 @@ void model_init(model* m, model_area* area, unsigned threshold, unsigned width) 
     m->count = 0;
     m->zero = 0;
     m->classes = 0;
+    m->next_growth = 1;
     for (unsigned x = 1; x < MODEL_LITERALS; x++)
         add_symbol(m, x);
 }
 
-void model_grow(model* m, uint32_t h) {
+void model_add_classes(model* m, uint32_t h) {
     const unsigned w = m->width;
     for (;;) {
         unsigned c = m->classes; // = (leaves - 257) div W
-        if (h == 0 || c >= 31 || h < (uint32_t(1) << c)) return;
         unsigned first = MODEL_FIRST_MATCH + c * w;
-        if (first + w > MODEL_SYMBOLS || m->used + 2 * w > MODEL_SLOTS) return;
+        if (c >= 31 || first + w > MODEL_SYMBOLS || m->used + 2 * w > MODEL_SLOTS) {
+            m->next_growth = 0xFFFFFFFF; // the alphabet is complete
+            return;
+        }
+        m->next_growth = uint32_t(1) << c;
+        if (h == 0 || h < m->next_growth) return;
         for (unsigned i = 0; i < w; i++)
             add_symbol(m, first + i);
         m->classes++;

@@ -28,13 +28,14 @@ static_assert(sizeof(model_area) == 7168, "model area layout");
 
 struct model {
     model_area* a;
-    uint16_t leaves;    // symbols present
-    uint16_t used;      // slots in use
-    uint16_t count;     // root increments since the last rescale
-    uint16_t zero;      // zero boundary S: leaves at or after it need the first-use steps
-    uint16_t threshold; // T: rescale when count exceeds it
-    uint16_t width;     // W: symbols per distance class
-    uint16_t classes;   // distance classes present
+    uint16_t leaves;      // symbols present
+    uint16_t used;        // slots in use
+    uint16_t count;       // root increments since the last rescale
+    uint16_t zero;        // zero boundary S: leaves at or after it need the first-use steps
+    uint16_t threshold;   // T: rescale when count exceeds it
+    uint16_t width;       // W: symbols per distance class
+    uint16_t classes;     // distance classes present
+    uint32_t next_growth; // history at which the next class arrives
 };
 
 // A symbol's code, root bit in bit 0. Codes longer than 64 bits keep only their length
@@ -50,8 +51,12 @@ unsigned model_width(unsigned max_length);
 // Zeroes the area and builds the initial tree of symbols 0 ... 256.
 void model_init(model* m, model_area* area, unsigned threshold, unsigned width);
 
+void model_add_classes(model* m, uint32_t h);
+
 // Appends the distance classes that h coded bytes (capped at H - 1 by the caller) reach.
-void model_grow(model* m, uint32_t h);
+inline void model_grow(model* m, uint32_t h) {
+    if (h >= m->next_growth) model_add_classes(m, h);
+}
 
 // The code of a symbol present in the tree.
 model_code_bits model_code(const model* m, unsigned symbol);
