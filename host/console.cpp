@@ -3,6 +3,7 @@
 #include "host/terminal.h"
 #include "host/text_format.h"
 
+#include <signal.h>
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
@@ -156,6 +157,10 @@ bool console_start() {
     set_defaults();
     if (con.started) return con.terminal;
     con.started = true;
+    // A file past the size limit is a write error and a closed output pipe a lost line,
+    // as on the PC: neither ends the program.
+    signal(SIGXFSZ, SIG_IGN);
+    signal(SIGPIPE, SIG_IGN);
     con.terminal = terminal_start();
     atexit(console_end);
     if (con.terminal) con.dirty = true;

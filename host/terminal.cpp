@@ -104,8 +104,11 @@ void on_signal(int sig) {
     raise(sig);
 }
 
+// Every signal that ends a program gives the terminal back first.
 void catch_signals() {
-    static const int sigs[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    static const int sigs[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,  SIGABRT, SIGSEGV,
+                               SIGBUS,  SIGFPE,  SIGILL,  SIGALRM,  SIGUSR1, SIGUSR2,
+                               SIGTRAP, SIGSYS,  SIGPROF, SIGVTALRM};
     for (int sig : sigs) {
         struct sigaction sa;
         memset(&sa, 0, sizeof sa);

@@ -109,6 +109,21 @@ TEST_F(TerminalTest, BuilderExitBoxAnsweredNoGoesOn) {
     ExpectGivenBack("0");
 }
 
+TEST_F(TerminalTest, BuilderAfterAnErrorAndAfterCtrlC) {
+    MakeFile("big.txt", RandomBytes(300000, 9));
+    // A file size limit makes the archive's writes fail part way (a full disk).
+    tmux_->Type("(ulimit -f 100; exec " + BinPath("balex") + " '*.txt' ARCH)");
+    tmux_->Keys("Enter");
+    ExpectGivenBack("1");
+    EXPECT_TRUE(Contains(tmux_->Screen(), "Error writing to output file")) << tmux_->Screen();
+
+    tmux_->Type(BinPath("balex") + " '*.txt' ARCH");
+    tmux_->Keys("Enter");
+    ASSERT_TRUE(tmux_->WaitFor("Overwrite [Y/N]")) << tmux_->Screen();
+    tmux_->Keys("C-c");
+    ExpectGivenBack("130");
+}
+
 TEST_F(TerminalTest, ExtractorWindowAndCtrlC) {
     MakeFile("one.txt", "first file");
     ASSERT_EQ(RunProgram({BinPath("balex"), "one.txt", "ARCH"}).status, 0);

@@ -46,7 +46,6 @@ inline ProgramResult RunProgram(const std::vector<std::string>& argv,
         if (opt.file_size_limit >= 0) {
             struct rlimit rl = {rlim_t(opt.file_size_limit), rlim_t(opt.file_size_limit)};
             setrlimit(RLIMIT_FSIZE, &rl);
-            signal(SIGXFSZ, SIG_IGN);
         }
         alarm(unsigned(opt.seconds));
         std::vector<char*> args;
