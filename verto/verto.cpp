@@ -107,8 +107,14 @@ void show_end() {
 } // namespace
 
 void show_centred(const char* format, const char* name) {
+    // A name from the archive is shown, never obeyed: control bytes become '?'.
+    char shown[32];
+    int n = 0;
+    for (; name[n] && n < int(sizeof shown) - 1; n++)
+        shown[n] = (uint8_t(name[n]) < 0x20 || name[n] == 0x7F) ? '?' : name[n];
+    shown[n] = 0;
     char text[128];
-    int len = text_format(text, sizeof text, format, name);
+    int len = text_format(text, sizeof text, format, shown);
     int x = 19 - len / 2;
     console_goto(x < 1 ? 1 : x, 3);
     console_write(text);

@@ -61,11 +61,13 @@ TEST_F(HostileTest, UnsafeNamesAreRefused) {
     for (const char* n : {"../evil", "/vrt_abs", "a\\b", "", ".", "..", "C:evil", "sub/x"})
         recs += MakeRecord(n, "bad");
     recs += MakeRecord("good.txt", "good");
-    ProgramResult r = Run(PackHeader(7, 9) + recs);
+    recs += MakeRecord("e\x1b]0;x\n", "control bytes are shown, not obeyed");
+    ProgramResult r = Run(PackHeader(7, 10) + recs);
     EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.out, "Writing e?]0;x?")) << r.out;
     EXPECT_TRUE(Contains(r.out, "Unsafe file name in archive: ../evil")) << r.out;
     EXPECT_TRUE(Contains(r.out, "Unsafe file name in archive: /vrt_abs")) << r.out;
-    EXPECT_TRUE(Contains(r.out, "Decompressed 1 files")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "Decompressed 2 files")) << r.out;
     EXPECT_FALSE(fs::exists("/vrt_abs"));
     EXPECT_FALSE(fs::exists("evil"));
 }
