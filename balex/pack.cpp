@@ -129,24 +129,36 @@ bool complete_record() {
     return true;
 }
 
+// A file that cannot be recorded: a notice on row 4, kept for the normal screen too.
+bool skip(const char* format, const char* name) {
+    char text[NAME_SIZE + 32];
+    snprintf(text, sizeof text, format, name);
+    console_goto(1, 4);
+    console_clear_eol();
+    console_write(text);
+    console_flush();
+    console_keep_message(text);
+    skipped_count++;
+    return true;
+}
+
 bool pack_file(const char* path, const char* name) {
     if (is_skipped(path, name)) return true;
-    if (strlen(name) > RECORD_NAME_SIZE - 1) {
-        // The name field holds 12 characters: such a file cannot be recorded.
-        char text[NAME_SIZE + 32];
-        snprintf(text, sizeof text, "Name too long, skipped: %s", name);
-        console_goto(1, 4);
-        console_clear_eol();
-        console_write(text);
-        console_flush();
-        console_keep_message(text);
-        skipped_count++;
-        return true;
+    // The name field holds 12 characters, the size field 32 bits: other files cannot be
+    // recorded.
+    if (strlen(name) > RECORD_NAME_SIZE - 1) return skip("Name too long, skipped: %s", name);
+    source = dos_open_read(path);
+    if (source < 0) {
+        file_count++;
+        show_file(name);
+        return fail("\n\r Unable to open input file\n\r");
+    }
+    if (dos_file_length(source) > int64_t(UINT32_MAX)) {
+        close_files();
+        return skip("File too large, skipped: %s", name);
     }
     file_count++;
     show_file(name);
-    source = dos_open_read(path);
-    if (source < 0) return fail("\n\r Unable to open input file\n\r");
     memset(&record, 0, sizeof record);
     int attributes = dos_get_attributes(path);
     record.attributes = uint16_t(attributes < 0 ? DOS_ARCHIVE : attributes);

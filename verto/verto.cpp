@@ -40,8 +40,13 @@ void derive_title(const char* path) {
     for (const char* p = path; *p; p++)
         if (*p == '/' || *p == '\\') base = p + 1;
     int n = 0;
-    while (base[n] && base[n] != '.' && n < TITLE_SIZE - 1)
+    while (base[n] && n < TITLE_SIZE - 1)
         n++;
+    for (int i = n - 1; i > 0; i--)
+        if (base[i] == '.') {
+            n = i;
+            break;
+        }
     memcpy(title, base, size_t(n));
     title[n] = 0;
 }

@@ -160,15 +160,18 @@ TEST_F(BalexTest, UsageNoMatchAndDeclinedOverwrite) {
     EXPECT_EQ(ReadFile("ARCH.EXE"), "keep me");
 }
 
-TEST_F(BalexTest, LongNamesAreSkippedAndEmptyFilesGiveARatio) {
+TEST_F(BalexTest, UnrecordableFilesAreSkippedAndEmptyFilesGiveARatio) {
     MakeFile("a.txt", "");
     MakeFile("much-too-long-name.txt", "data");
     MakeFile("b.txt", "");
+    MakeFile("huge.txt", "");
+    ASSERT_EQ(truncate("huge.txt", 4294967297LL), 0); // sparse: 4 GiB and a byte
     ProgramResult r = Balex({"*.txt", "ARCH"});
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(Contains(r.out, "Name too long, skipped: much-too-long-name.txt")) << r.out;
     EXPECT_TRUE(Contains(r.out, "Total files = 2")) << r.out;
-    EXPECT_TRUE(Contains(r.out, "Skipped files      = 1")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "File too large, skipped: huge.txt")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "Skipped files      = 2")) << r.out;
     EXPECT_TRUE(Contains(r.out, "Output file is  100.00% of input files")) << r.out;
     Archive arc = Parse("ARCH.EXE");
     EXPECT_EQ(arc.records.size(), 2u);
