@@ -184,7 +184,7 @@ bool code_position(uint32_t p, uint32_t limit) {
             if (chain)
                 dict_insert(d, limit);
             else
-                tree_insert(d, compare, cap);
+                tree_add(d, compare);
         }
         return false;
     }

@@ -49,7 +49,10 @@ void tree_evict(dictionary* d, uint32_t w) {
     if (*root == w % d->window) *root = DICT_EMPTY;
 }
 
-dict_match tree_insert(dictionary* d, uint32_t limit, uint32_t cap) {
+namespace {
+
+// The insertion walk; Search also tracks the best match on the way.
+template <bool Search> dict_match insert_walk(dictionary* d, uint32_t limit, uint32_t cap) {
     uint16_t* smaller = d->link_a;
     uint16_t* larger = d->link_b;
     const uint32_t p = d->newest;
@@ -78,11 +81,13 @@ dict_match tree_insert(dictionary* d, uint32_t limit, uint32_t cap) {
         const uint32_t cpos = p - back;
         const uint8_t* cs = s - back;
         uint32_t length = extend(s, cs, len_below < len_above ? len_below : len_above, limit);
-        uint32_t capped = length < cap ? length : cap;
-        if (capped > best_length) {
-            best_length = capped;
-            best.position = cpos;
-            best.length = capped;
+        if (Search) {
+            uint32_t capped = length < cap ? length : cap;
+            if (capped > best_length) {
+                best_length = capped;
+                best.position = cpos;
+                best.length = capped;
+            }
         }
         if (length == limit && limit == CODEC_MAX_LENGTH) {
             // Equal over L bytes: p replaces the older string, which no later search needs.
@@ -109,4 +114,14 @@ dict_match tree_insert(dictionary* d, uint32_t limit, uint32_t cap) {
     *below = DICT_EMPTY;
     *above = DICT_EMPTY;
     return best;
+}
+
+} // namespace
+
+dict_match tree_insert(dictionary* d, uint32_t limit, uint32_t cap) {
+    return insert_walk<true>(d, limit, cap);
+}
+
+void tree_add(dictionary* d, uint32_t limit) {
+    insert_walk<false>(d, limit, 0);
 }

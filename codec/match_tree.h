@@ -21,4 +21,7 @@ void tree_evict(dictionary* d, uint32_t w);
 // L), and returns the most recent position with the longest common prefix, capped at cap.
 dict_match tree_insert(dictionary* d, uint32_t limit, uint32_t cap);
 
+// Inserts the newest position without looking for a match.
+void tree_add(dictionary* d, uint32_t limit);
+
 #endif
