@@ -93,6 +93,18 @@ struct bit_reader {
         count--;
         return bit;
     }
+    // A symbol through the tree: from the register when it holds the whole path.
+    unsigned decode_symbol(const model* m) {
+        if (count < 32) refill();
+        unsigned used;
+        unsigned symbol = model_decode_bits(m, buffer, count, &used);
+        if (symbol != MODEL_SYMBOLS) {
+            buffer >>= used;
+            count -= used;
+            return symbol;
+        }
+        return model_decode(m, *this);
+    }
     // count bits, most significant first.
     uint32_t take(unsigned n) {
         uint32_t v = 0;
@@ -133,7 +145,7 @@ bool start_stream() {
 bool decode_token(bit_reader& bits) {
     uint32_t h = dec.total < dec.history - 1 ? dec.total : dec.history - 1;
     model_grow(&dec.tree, h);
-    unsigned symbol = model_decode(&dec.tree, bits);
+    unsigned symbol = bits.decode_symbol(&dec.tree);
     if (dec.exhausted) return false;
     model_update(&dec.tree, symbol);
     if (symbol < MODEL_END) {

@@ -71,6 +71,34 @@ void model_update(model* m, unsigned symbol);
 // Walks from the root reading one bit per level (next_bit returns 0 or 1) and returns the
 // symbol of the leaf reached. The walk stops after the slots in use, so a damaged tree
 // walk cannot loop; it then returns the end symbol.
+// model_decode over the next `available` bits of a register (first bit in bit 0): the
+// symbol, with *used set to the bits walked; MODEL_SYMBOLS when the walk needs more bits.
+inline unsigned model_decode_bits(const model* m, uint64_t bits, unsigned available,
+                                  unsigned* used) {
+    const model_area* a = m->a;
+    const unsigned slots = m->used;
+    unsigned n = 0;
+    for (unsigned depth = 0; depth < available; depth++) {
+        unsigned c = a->content[n];
+        if (c & MODEL_LEAF) {
+            *used = depth;
+            return c & 0x7FFF;
+        }
+        n = c + unsigned(bits & 1);
+        bits >>= 1;
+        if (n >= slots) {
+            *used = depth + 1;
+            return MODEL_END; // only a damaged tree gets here
+        }
+    }
+    unsigned c = a->content[n];
+    if (c & MODEL_LEAF) {
+        *used = available;
+        return c & 0x7FFF;
+    }
+    return MODEL_SYMBOLS;
+}
+
 template <class BitSource> unsigned model_decode(const model* m, BitSource& next_bit) {
     const model_area* a = m->a;
     unsigned n = 0;
