@@ -162,7 +162,9 @@ bool console_start() {
     signal(SIGXFSZ, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);
     con.terminal = terminal_start();
-    atexit(console_end);
+    static bool at_exit;
+    if (!at_exit) atexit(console_end);
+    at_exit = true;
     if (con.terminal) con.dirty = true;
     return con.terminal;
 }

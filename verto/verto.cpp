@@ -139,6 +139,8 @@ void report_fatal(const char* message) {
 }
 
 int verto_run(const char* title_path, const char* archive_path, uint32_t image_size) {
+    extracted_count = 0;
+    run_failed = run_fatal = false;
     derive_title(title_path);
     archive_handle = dos_open_read(archive_path);
     if (archive_handle < 0) return 1;
