@@ -80,6 +80,9 @@ inline unsigned first_child(const model_area* a, unsigned slot) {
     return a->content[slot];
 }
 
+// Halves every weight (rounding up), then recomputes the internal weights pair by pair
+// from the last pair before the zero-weight region towards the root, moving a node that
+// now outweighs its predecessor forward as the climb does.
 void rescale(model* m) {
     model_area* a = m->a;
     for (unsigned j = 0; j < m->used; j++)
@@ -88,6 +91,7 @@ void rescale(model* m) {
     if (b >= m->used) b = m->used - 1;
     for (unsigned guard = 0; b >= 2 && guard < m->used; guard++, b -= 2) {
         unsigned p = a->parent[b - 1];
+        if (p >= m->used) break;
         a->weight[p] = a->weight[b - 1] + a->weight[b];
         if (p == 0) break;
         while (p > 1 && a->weight[p - 1] < a->weight[p]) {
@@ -99,16 +103,19 @@ void rescale(model* m) {
     m->count = a->weight[0];
 }
 
-// Step 5 of an update: the root's weight and the rescale count.
+// Every update ends at the root: its weight and the count towards the rescale.
 inline void root_step(model* m) {
     m->a->weight[0]++;
     if (++m->count > m->threshold) rescale(m);
 }
 
-// Steps 2 to 5 from slot n (not the root) upwards.
+// Adds 1 to the weights from slot n (not the root) up to the root. A node that now
+// outweighs its predecessor first changes places with the leader of the run of equal
+// weights before it, which keeps the weights in slot order. The walk ends after the slots
+// in use (and at a parent entry past them), whatever a damaged stream did to the tree.
 void climb(model* m, unsigned n) {
     model_area* a = m->a;
-    for (unsigned guard = 0; n != 0 && guard < m->used; guard++) {
+    for (unsigned guard = 0; n != 0 && n < m->used && guard < m->used; guard++) {
         uint16_t w = ++a->weight[n];
         if (n > 1 && w > a->weight[n - 1]) {
             unsigned l = leader(a, n - 1);
@@ -120,7 +127,9 @@ void climb(model* m, unsigned n) {
     root_step(m);
 }
 
-// First occurrence of the symbol whose zero-weight leaf is slot n.
+// First occurrence of the symbol whose zero-weight leaf is slot n: the leaf moves to the
+// front of the zero-weight region (the first child under the zero boundary), gets weight
+// 1, and the boundary moves to its parent, from which the climb goes on.
 void first_use(model* m, unsigned symbol, unsigned n) {
     model_area* a = m->a;
     unsigned s = m->zero;
@@ -235,6 +244,9 @@ void model_update(model* m, unsigned symbol) {
     model_area* a = m->a;
     unsigned n = a->map[symbol];
     if (n >= m->zero) {
+        // A leaf at or after the zero boundary: first use; or it trades symbols with the
+        // equally weighted leaf two slots before and climbs from there; or it counts its
+        // own occurrence and the climb starts at its parent.
         if (a->weight[n] == 0) {
             first_use(m, symbol, n);
             return;
