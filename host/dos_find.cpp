@@ -57,11 +57,11 @@ bool is_regular(const char* dir, const char* name, uint32_t* size) {
 
 // Splits the filespec at its last separator (or after a drive) into the directory, resolved
 // to a host path, and the pattern.
-bool split_filespec(const char* spec, char* dir, const char** pattern) {
+bool split_filespec(const char* filespec, char* dir, const char** pattern) {
     const char* last = nullptr;
-    for (const char* p = spec; *p; p++)
+    for (const char* p = filespec; *p; p++)
         if (*p == '\\' || *p == '/') last = p;
-    const char* after_drive = (spec[0] && spec[1] == ':') ? spec + 2 : spec;
+    const char* after_drive = (filespec[0] && filespec[1] == ':') ? filespec + 2 : filespec;
     if (!last) {
         *pattern = after_drive;
         dir[0] = '.';
@@ -70,9 +70,9 @@ bool split_filespec(const char* spec, char* dir, const char** pattern) {
     }
     *pattern = last + 1;
     char dos_dir[PATH_SIZE];
-    size_t n = size_t(last - spec) + 1; // keep the separator: "\" alone is the root
+    size_t n = size_t(last - filespec) + 1; // keep the separator: "\" alone is the root
     if (n >= sizeof dos_dir) return false;
-    memcpy(dos_dir, spec, n);
+    memcpy(dos_dir, filespec, n);
     dos_dir[n] = 0;
     return dos_resolve(dos_dir, dir, PATH_SIZE, false);
 }

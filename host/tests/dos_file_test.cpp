@@ -116,10 +116,10 @@ TEST_F(DosFileTest, CurrentDirectoryInDosForm) {
 
 class DosFindTest : public TempDirTest {
   protected:
-    std::vector<std::string> Find(const char* spec) {
+    std::vector<std::string> Find(const char* filespec) {
         std::vector<std::string> got;
         dos_find f;
-        for (bool ok = dos_find_first(spec, &f); ok; ok = dos_find_next(&f))
+        for (bool ok = dos_find_first(filespec, &f); ok; ok = dos_find_next(&f))
             got.push_back(f.name);
         return got;
     }
