@@ -60,8 +60,7 @@ const char* const USAGE[] = {
     " directory      directory        directory",
 };
 
-uint8_t* screen_save;
-int saved_x, saved_y;
+console_screen entry_screen;
 // What the progress display shows, so that it is redrawn only when it changes.
 const char* shown_operation;
 int shown_percent = -1;
@@ -119,20 +118,6 @@ bool answer_yes() {
     console_flush();
     int key = console_read_key();
     return key == 'Y' || key == 'y';
-}
-
-void save_screen() {
-    saved_x = console_where_x();
-    saved_y = console_where_y();
-    console_save_rect(1, 1, CONSOLE_COLUMNS, CONSOLE_ROWS, screen_save);
-}
-
-void restore_screen() {
-    console_restore_rect(1, 1, CONSOLE_COLUMNS, CONSOLE_ROWS, screen_save);
-    console_window(1, 1, CONSOLE_COLUMNS, CONSOLE_ROWS);
-    console_cursor_shape(6, 7);
-    console_goto(saved_x, saved_y);
-    console_flush();
 }
 
 void draw_layout() {
@@ -321,10 +306,8 @@ int balex_run(int argc, char** argv) {
         return 2;
     }
     snprintf(own_name, sizeof own_name, "%s", base_name(argv[0]));
-    screen_save = static_cast<uint8_t*>(malloc(CONSOLE_COLUMNS * CONSOLE_ROWS * 2));
-    if (!screen_save) return 1;
     console_start();
-    save_screen();
+    console_save_screen(&entry_screen);
     console_cursor_shape(0x20, 0);
     draw_frame(MAIN_LEFT, MAIN_TOP, MAIN_RIGHT, MAIN_BOTTOM, FRAME_ATTR, TITLE, COPYRIGHT);
     console_text_attr(TEXT_ATTR);
@@ -346,8 +329,7 @@ int balex_run(int argc, char** argv) {
             if (!run_failed) finish_archive();
         }
     }
-    if (!run_failed) restore_screen();
+    if (!run_failed) console_restore_screen(&entry_screen);
     console_end();
-    free(screen_save);
     return run_failed ? 1 : 0;
 }

@@ -313,6 +313,20 @@ void console_restore_rect(int left, int top, int right, int bottom, const uint8_
     con.dirty = true;
 }
 
+void console_save_screen(console_screen* saved) {
+    saved->x = console_where_x();
+    saved->y = console_where_y();
+    console_save_rect(1, 1, CONSOLE_COLUMNS, CONSOLE_ROWS, saved->cells);
+}
+
+void console_restore_screen(const console_screen* saved) {
+    console_restore_rect(1, 1, CONSOLE_COLUMNS, CONSOLE_ROWS, saved->cells);
+    console_window(1, 1, CONSOLE_COLUMNS, CONSOLE_ROWS);
+    console_cursor_shape(6, 7);
+    console_goto(saved->x, saved->y);
+    console_flush();
+}
+
 void console_cursor_shape(int start, int end) {
     set_defaults();
     (void)end; // a terminal cursor has one shape

@@ -48,6 +48,16 @@ uint8_t console_attr_at(int x, int y);
 void console_save_rect(int left, int top, int right, int bottom, uint8_t* buffer);
 void console_restore_rect(int left, int top, int right, int bottom, const uint8_t* buffer);
 
+// The whole screen and the cursor position, as a program finds them at its start and gives
+// them back at its end.
+struct console_screen {
+    uint8_t cells[CONSOLE_COLUMNS * CONSOLE_ROWS * 2];
+    int x, y;
+};
+void console_save_screen(console_screen* saved);
+// Puts the screen back with the full-screen window and the normal cursor.
+void console_restore_screen(const console_screen* saved);
+
 // Cursor shape by scan lines; a start line with bit 0x20 set hides the cursor.
 void console_cursor_shape(int start, int end);
 

@@ -31,8 +31,7 @@ enum {
 
 char title[TITLE_SIZE];
 char destination[DESTINATION_SIZE];
-uint8_t screen_save[CONSOLE_COLUMNS * CONSOLE_ROWS * 2];
-int saved_x, saved_y;
+console_screen entry_screen;
 
 // The program's name without directory and extension.
 void derive_title(const char* path) {
@@ -49,20 +48,6 @@ void derive_title(const char* path) {
         }
     memcpy(title, base, size_t(n));
     title[n] = 0;
-}
-
-void save_screen() {
-    saved_x = console_where_x();
-    saved_y = console_where_y();
-    console_save_rect(1, 1, CONSOLE_COLUMNS, CONSOLE_ROWS, screen_save);
-}
-
-void restore_screen() {
-    console_restore_rect(1, 1, CONSOLE_COLUMNS, CONSOLE_ROWS, screen_save);
-    console_window(1, 1, CONSOLE_COLUMNS, CONSOLE_ROWS);
-    console_cursor_shape(6, 7);
-    console_goto(saved_x, saved_y);
-    console_flush();
 }
 
 bool read_archive_header(uint32_t image_size, archive_header* header) {
@@ -146,16 +131,16 @@ int verto_run(const char* title_path, const char* archive_path, uint32_t image_s
     if (archive_handle < 0) return 1;
     archive_length = dos_file_length(archive_handle);
     console_start();
-    save_screen();
+    console_save_screen(&entry_screen);
     archive_header header;
     if (!read_archive_header(image_size, &header)) {
         // No archive behind the program (or an unreadable one).
         report_fatal("Error reading from input file");
-        restore_screen();
+        console_restore_screen(&entry_screen);
         return 1;
     }
     if (!obtain_decoder_block(header.selector)) {
-        restore_screen();
+        console_restore_screen(&entry_screen);
         return 1;
     }
     if (!dos_current_directory(destination, sizeof destination)) strcpy(destination, "?");
@@ -172,7 +157,7 @@ int verto_run(const char* title_path, const char* archive_path, uint32_t image_s
             if (!run_fatal) show_end();
         }
     }
-    restore_screen();
+    console_restore_screen(&entry_screen);
     dos_close(archive_handle);
     archive_handle = -1;
     decoder_block = nullptr;
