@@ -71,4 +71,20 @@ TEST(ExactStream, FourBytesEndInALiteral) {
     EXPECT_EQ(read_tokens(encode(bytes(4, 'a'))), expected);
 }
 
+TEST(ExactStream, EqualMatchesTakeTheMostRecent) {
+    // "abc" occurs at distances 8 and 4 from the last copy: the nearer one is coded.
+    bytes input = {'a', 'b', 'c', 'X', 'a', 'b', 'c', 'Y', 'a', 'b', 'c', 'Z'};
+    std::vector<token> tokens = read_tokens(encode(input));
+    ASSERT_FALSE(tokens.empty());
+    bool found = false;
+    for (const token& t : tokens) {
+        if (t.symbol > 256 && t.position == 8) {
+            EXPECT_EQ(t.length, 3u);
+            EXPECT_EQ(t.distance, 4u);
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
 } // namespace
