@@ -256,6 +256,13 @@ int decoder_step(uint32_t n, step_area* area) {
         uint32_t chunk = dec.window_size - dec.max_length - dec.history;
         memmove(dec.window, dec.window + chunk, dec.window_fill - chunk);
         dec.window_fill -= chunk;
+        // A small window may still lack room for a longest match: hand out the next chunk
+        // before any token is decoded (the history of H bytes stays).
+        if (dec.window_size - dec.window_fill <= dec.max_length) {
+            area->data = dec.window;
+            area->size = chunk;
+            return STEP_OUTPUT_READY;
+        }
         dec.phase = PHASE_RUNNING;
         break;
     }

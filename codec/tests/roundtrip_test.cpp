@@ -95,6 +95,23 @@ TEST(RoundTrip, DecodedOutputComesInWindowSizedChunks) {
     }
 }
 
+TEST(RoundTrip, LongMatchesInTheSmallestDecoderBlock) {
+    // After handing out a chunk of 512 bytes the window may still have fewer than L bytes
+    // free; the decoder hands out more before the next token.
+    bytes input = run_bytes(400000, 12);
+    bytes zeros(100000, 0);
+    input.insert(input.end(), zeros.begin(), zeros.end());
+    bytes stream = encode(input);
+    engine_sizes sizes;
+    ASSERT_TRUE(decoder_check_header(stream.data(), &sizes));
+    for (uint32_t feed : {0u, 5u}) {
+        decoded d = decode(stream, feed, sizes.minimum);
+        ASSERT_EQ(d.data, input) << "deliveries of " << feed;
+        for (size_t i = 0; i + 1 < d.chunks.size(); i++)
+            ASSERT_EQ(d.chunks[i], 512u) << "chunk " << i;
+    }
+}
+
 TEST(RoundTrip, DecoderFedInSmallDeliveries) {
     bytes input = binary_bytes(60000, 4);
     bytes stream = encode(input);
