@@ -320,9 +320,26 @@ void HandleEvent(const SDL_Event& e) {
 
 } // namespace
 
+// Without a display SDL falls back to drivers that show nothing; such a "window" counts
+// as none unless the user asked for that driver by name.
+static bool ShowsNothing() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    bool invisible =
+        driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0 ||
+                   SDL_strcmp(driver, "evdev") == 0);
+    return invisible && !(asked && SDL_strcasecmp(asked, driver) == 0);
+}
+
 bool WindowOpen() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         fprintf(stderr, "kestra: cannot open a window: %s\n", SDL_GetError());
+        return false;
+    }
+    if (ShowsNothing()) {
+        fprintf(stderr, "kestra: cannot open a window: no display (use --headless to run "
+                        "without one)\n");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     int w, h;

@@ -250,11 +250,17 @@ TEST(HostOptions, WrongOptionsEndWithStatusOne) {
 namespace {
 
 TEST(HostOptions, NoWindowMeansStatusOneAndAMessage) {
-    ProgramResult run =
-        RunProgram({HOST_DRIVER, "trace"}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err.rfind("kestra: cannot open a window", 0), 0u) << run.err;
-    EXPECT_EQ(run.out, "");
+    // With no driver named SDL falls back to one that shows nothing: that is no window
+    // either.
+    for (const char* driver : {"SDL_VIDEODRIVER=x11", "SDL_VIDEODRIVER="}) {
+        SCOPED_TRACE(driver);
+        ProgramResult run =
+            RunProgram({HOST_DRIVER, "trace"}, {"DISPLAY=", "WAYLAND_DISPLAY=", driver});
+        EXPECT_EQ(run.status, 1);
+        // (a display library may have complained first)
+        EXPECT_NE(run.err.find("kestra: cannot open a window"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
 }
 
 } // namespace
