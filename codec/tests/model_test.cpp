@@ -216,6 +216,17 @@ TEST(Plans, EncoderAndDecoderSizes) {
     EXPECT_EQ(d.maximum, 8638u);
 }
 
+TEST(Plans, DecoderNeedsItsMinimumBlock) {
+    uint8_t h[9] = {0x09, 0xFF, 0xFE, 0x00, 0x80, 0x00, 0x04, 0x00, 0x20};
+    engine_sizes d;
+    ASSERT_TRUE(decoder_check_header(h, &d));
+    std::vector<uint8_t> block(size_t(d.minimum) * 16);
+    step_area area;
+    EXPECT_FALSE(decoder_init(h, block.data(), block.size() - 16, &area));
+    ASSERT_TRUE(decoder_init(h, block.data(), block.size(), &area));
+    EXPECT_EQ(area.size, 512u);
+}
+
 TEST(Plans, EncoderRefusesABlockBelowTheSmallestWindow) {
     std::vector<uint8_t> block(7168 + 1024 + 5 * 512 + 2048 - 16);
     step_area area;
