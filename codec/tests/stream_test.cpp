@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "codec/codec.h"
+#include "codec/dictionary.h"
 #include "codec_test_util.h"
 #include "tokens.h"
 
@@ -32,9 +33,17 @@ struct exact_case {
 
 class ExactStream : public testing::TestWithParam<exact_case> {};
 
+bytes encode_with_chain(const bytes& input) {
+    encoder_use_chain_dictionary(true);
+    bytes s = encode(input);
+    encoder_use_chain_dictionary(false);
+    return s;
+}
+
 TEST_P(ExactStream, EncoderWritesItAndDecoderReadsIt) {
     const exact_case& c = GetParam();
     EXPECT_EQ(encode(c.input), c.stream);
+    EXPECT_EQ(encode_with_chain(c.input), c.stream);
     decoded d = decode(c.stream);
     EXPECT_TRUE(d.started);
     EXPECT_EQ(d.data, c.input);
@@ -58,6 +67,7 @@ TEST(ExactStream, FiveThousandEqualBytes) {
                                    match(1024, 1024), match(1024, 1024), match(902, 1024),
                                    literal('x'),      end_token};
     EXPECT_EQ(read_tokens(stream), expected);
+    EXPECT_EQ(encode_with_chain(input), stream);
     EXPECT_EQ(decode(stream).data, input);
 }
 
