@@ -40,23 +40,23 @@ class PcxKinds : public testing::TestWithParam<PcxKindCase> {};
 
 TEST_P(PcxKinds, PixelsComeBackAsWritten) {
     const PcxKindCase& c = GetParam();
-    PcxSpec spec;
-    spec.bitsPerPixel = c.bitsPerPixel;
-    spec.planes = c.planes;
-    spec.width = c.width;
-    spec.height = 9;
-    spec.bytesPerLine = c.bytesPerLine;
-    spec.compressed = c.compressed;
-    spec.pixels = PatternPixels(spec.width, spec.height, c.colours);
-    spec.palette = DistinctColours(c.colours);
+    PcxLayout layout;
+    layout.bitsPerPixel = c.bitsPerPixel;
+    layout.planes = c.planes;
+    layout.width = c.width;
+    layout.height = 9;
+    layout.bytesPerLine = c.bytesPerLine;
+    layout.compressed = c.compressed;
+    layout.pixels = PatternPixels(layout.width, layout.height, c.colours);
+    layout.palette = DistinctColours(c.colours);
 
     DecodedPicture picture;
-    ASSERT_TRUE(DecodePcx(MakePcx(spec), picture));
+    ASSERT_TRUE(DecodePcx(MakePcx(layout), picture));
     EXPECT_EQ(picture.kind, c.kind);
     EXPECT_EQ(picture.colours, c.colours);
     EXPECT_EQ(picture.width, c.width);
     EXPECT_EQ(picture.height, 9);
-    ExpectPixels(picture, spec.pixels);
+    ExpectPixels(picture, layout.pixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PcxPalette, HeaderTrailerAndStandardColours) {
-    PcxSpec ega{.bitsPerPixel = 1, .planes = 4, .width = 4, .height = 2};
+    PcxLayout ega{.bitsPerPixel = 1, .planes = 4, .width = 4, .height = 2};
     ega.pixels = PatternPixels(4, 2, 16);
     ega.palette = DistinctColours(16);
     DecodedPicture picture;
@@ -96,7 +96,7 @@ TEST(PcxPalette, HeaderTrailerAndStandardColours) {
     EXPECT_TRUE(SameColour(picture.palette[9], StandardColours[9]));
     EXPECT_TRUE(picture.paletteInFile);
 
-    PcxSpec vga{.width = 3, .height = 2};
+    PcxLayout vga{.width = 3, .height = 2};
     vga.pixels = {0, 200, 255, 1, 2, 3};
     vga.palette = DistinctColours(256);
     ASSERT_TRUE(DecodePcx(MakePcx(vga), picture));
@@ -121,7 +121,7 @@ TEST(PcxPalette, CgaColoursFromTheHeaderFields) {
     // (colour burst off) cyan/red/white.
     for (const Case c : {Case{0x00, 2, 4, 6}, Case{0x20, 10, 12, 14}, Case{0x40, 3, 5, 7},
                          Case{0x60, 11, 13, 15}, Case{0x80, 3, 4, 7}, Case{0xE0, 11, 12, 15}}) {
-        PcxSpec cga{
+        PcxLayout cga{
             .bitsPerPixel = 2, .width = 8, .height = 1, .cgaBackground = 9, .cgaFlags = c.flags};
         cga.pixels = {0, 1, 2, 3, 3, 2, 1, 0};
         DecodedPicture picture;
@@ -147,7 +147,7 @@ TEST(PcxRuns, RunsAcrossLineEndsAndLongRuns) {
     ASSERT_TRUE(DecodePcx(file, picture));
     ExpectPixels(picture, std::vector<uint8_t>(12, 0xC7));
 
-    PcxSpec wide{.width = 100, .height = 2};
+    PcxLayout wide{.width = 100, .height = 2};
     wide.pixels.assign(200, 5);
     wide.pixels[199] = 0xFF;
     ASSERT_TRUE(DecodePcx(MakePcx(wide), picture));
@@ -186,10 +186,10 @@ TEST(PcxHeader, RefusedHeaders) {
 }
 
 TEST(PcxDamage, TruncatedFileKeepsItsCompleteRows) {
-    PcxSpec spec{.width = 16, .height = 8, .compressed = false};
-    spec.pixels = PatternPixels(16, 8, 256);
-    spec.palette = DistinctColours(256);
-    std::vector<uint8_t> file = MakePcx(spec);
+    PcxLayout layout{.width = 16, .height = 8, .compressed = false};
+    layout.pixels = PatternPixels(16, 8, 256);
+    layout.palette = DistinctColours(256);
+    std::vector<uint8_t> file = MakePcx(layout);
     file.resize(128 + 16 * 3 + 5); // three rows and a part
     DecodedPicture picture;
     ASSERT_TRUE(DecodePcx(file, picture));
@@ -198,69 +198,69 @@ TEST(PcxDamage, TruncatedFileKeepsItsCompleteRows) {
     for (int y = 0; y < 8; ++y)
         EXPECT_EQ(picture.rowDecoded[y], y < 3) << y;
     EXPECT_TRUE(
-        std::equal(picture.pixels.begin(), picture.pixels.begin() + 48, spec.pixels.begin()));
+        std::equal(picture.pixels.begin(), picture.pixels.begin() + 48, layout.pixels.begin()));
 }
 
 // ---- GIF ------------------------------------------------------------------------------
 
 TEST(Gif, ImageWithGlobalTable) {
-    GifSpec spec{.width = 13,
-                 .height = 7,
-                 .pixels = PatternPixels(13, 7, 16),
-                 .global = DistinctColours(16)};
+    GifLayout layout{.width = 13,
+                     .height = 7,
+                     .pixels = PatternPixels(13, 7, 16),
+                     .global = DistinctColours(16)};
     DecodedPicture picture;
-    ASSERT_TRUE(DecodeGif(MakeGif(spec), picture));
+    ASSERT_TRUE(DecodeGif(MakeGif(layout), picture));
     EXPECT_EQ(picture.kind, PictureKind::Gif);
     EXPECT_EQ(picture.colours, 16);
     EXPECT_TRUE(picture.paletteInFile);
-    EXPECT_TRUE(SameColour(picture.palette[15], spec.global[15]));
-    ExpectPixels(picture, spec.pixels);
+    EXPECT_TRUE(SameColour(picture.palette[15], layout.global[15]));
+    ExpectPixels(picture, layout.pixels);
 }
 
 TEST(Gif, InterlacedRowsGoBackInPlace) {
     for (int height : {1, 2, 5, 8, 11, 17}) {
-        GifSpec spec{.width = 6,
-                     .height = height,
-                     .interlaced = true,
-                     .pixels = PatternPixels(6, height, 256),
-                     .global = DistinctColours(256)};
+        GifLayout layout{.width = 6,
+                         .height = height,
+                         .interlaced = true,
+                         .pixels = PatternPixels(6, height, 256),
+                         .global = DistinctColours(256)};
         DecodedPicture picture;
-        ASSERT_TRUE(DecodeGif(MakeGif(spec), picture)) << height;
-        ExpectPixels(picture, spec.pixels);
+        ASSERT_TRUE(DecodeGif(MakeGif(layout), picture)) << height;
+        ExpectPixels(picture, layout.pixels);
     }
 }
 
 TEST(Gif, LocalTableWinsAndPositionIsKept) {
-    GifSpec spec{.screenWidth = 40,
-                 .screenHeight = 30,
-                 .left = 7,
-                 .top = 5,
-                 .width = 4,
-                 .height = 3,
-                 .pixels = PatternPixels(4, 3, 4),
-                 .global = DistinctColours(2),
-                 .local = DistinctColours(4),
-                 .controlExtension = true};
-    std::reverse(spec.local.begin(), spec.local.end());
+    GifLayout layout{.screenWidth = 40,
+                     .screenHeight = 30,
+                     .left = 7,
+                     .top = 5,
+                     .width = 4,
+                     .height = 3,
+                     .pixels = PatternPixels(4, 3, 4),
+                     .global = DistinctColours(2),
+                     .local = DistinctColours(4),
+                     .controlExtension = true};
+    std::reverse(layout.local.begin(), layout.local.end());
     DecodedPicture picture;
-    ASSERT_TRUE(DecodeGif(MakeGif(spec), picture));
+    ASSERT_TRUE(DecodeGif(MakeGif(layout), picture));
     EXPECT_EQ(picture.left, 7);
     EXPECT_EQ(picture.top, 5);
     EXPECT_EQ(picture.colours, 4);
     for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(SameColour(picture.palette[i], spec.local[i])) << i;
-    ExpectPixels(picture, spec.pixels);
+        EXPECT_TRUE(SameColour(picture.palette[i], layout.local[i])) << i;
+    ExpectPixels(picture, layout.pixels);
 }
 
 TEST(Gif, OnlyTheFirstImage) {
-    GifSpec spec{.width = 5,
-                 .height = 4,
-                 .pixels = std::vector<uint8_t>(20, 0),
-                 .global = DistinctColours(2),
-                 .secondImage = true};
+    GifLayout layout{.width = 5,
+                     .height = 4,
+                     .pixels = std::vector<uint8_t>(20, 0),
+                     .global = DistinctColours(2),
+                     .secondImage = true};
     DecodedPicture picture;
-    ASSERT_TRUE(DecodeGif(MakeGif(spec), picture));
-    ExpectPixels(picture, spec.pixels);
+    ASSERT_TRUE(DecodeGif(MakeGif(layout), picture));
+    ExpectPixels(picture, layout.pixels);
 }
 
 TEST(Gif, NoColourTableAtAll) {

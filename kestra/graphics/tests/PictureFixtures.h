@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-struct PcxSpec {
+struct PcxLayout {
     int bitsPerPixel = 8, planes = 1;
     int width = 0, height = 0;
     int bytesPerLine = 0; // 0: the least that holds a row, rounded up to even
@@ -22,7 +22,7 @@ struct PcxSpec {
     uint8_t cgaBackground = 0, cgaFlags = 0; // 2-bit pictures: header bytes 16 and 19
 };
 
-inline int PcxBytesPerLine(const PcxSpec& s) {
+inline int PcxBytesPerLine(const PcxLayout& s) {
     if (s.bytesPerLine) return s.bytesPerLine;
     const int bytes = (s.width * s.bitsPerPixel + 7) / 8;
     return bytes + (bytes & 1);
@@ -34,7 +34,7 @@ inline void PutWord(std::vector<uint8_t>& out, size_t at, int v) {
 }
 
 // The scan line of one row: each plane's bits, high bit first, padded with zero bytes.
-inline std::vector<uint8_t> PcxLine(const PcxSpec& s, int y) {
+inline std::vector<uint8_t> PcxLine(const PcxLayout& s, int y) {
     const int bpl = PcxBytesPerLine(s);
     std::vector<uint8_t> line(static_cast<size_t>(bpl) * s.planes, 0);
     for (int p = 0; p < s.planes; ++p)
@@ -59,7 +59,7 @@ inline void PcxEncode(const std::vector<uint8_t>& line, std::vector<uint8_t>& ou
     }
 }
 
-inline std::vector<uint8_t> MakePcx(const PcxSpec& s) {
+inline std::vector<uint8_t> MakePcx(const PcxLayout& s) {
     std::vector<uint8_t> out(128, 0);
     out[0] = 0x0A;
     out[1] = static_cast<uint8_t>(s.version);
@@ -100,7 +100,7 @@ inline std::vector<uint8_t> MakePcx(const PcxSpec& s) {
     return out;
 }
 
-struct GifSpec {
+struct GifLayout {
     int screenWidth = 0, screenHeight = 0; // 0: the image's size
     int left = 0, top = 0, width = 0, height = 0;
     bool interlaced = false;
@@ -125,7 +125,7 @@ inline ColorMapObject* GifMap(const std::vector<PictureRgb>& colours) {
     return GifMakeMapObject(static_cast<int>(colours.size()), c.data());
 }
 
-inline std::vector<uint8_t> MakeGif(const GifSpec& s) {
+inline std::vector<uint8_t> MakeGif(const GifLayout& s) {
     std::vector<uint8_t> out;
     int error = 0;
     GifFileType* gif = EGifOpen(&out, GifWriteToVector, &error);

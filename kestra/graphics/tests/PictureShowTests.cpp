@@ -127,9 +127,9 @@ struct PictureCase {
 
 std::vector<PictureCase> Cases() {
     std::vector<PictureCase> cases;
-    auto pcx = [&](const char* name, PcxSpec spec, std::vector<PictureRgb> palette) {
-        cases.push_back(
-            {name, false, MakePcx(spec), 0, 0, spec.width, spec.height, spec.pixels, palette});
+    auto pcx = [&](const char* name, PcxLayout layout, std::vector<PictureRgb> palette) {
+        cases.push_back({name, false, MakePcx(layout), 0, 0, layout.width, layout.height,
+                         layout.pixels, palette});
     };
     pcx("Monochrome",
         {.bitsPerPixel = 1, .width = 21, .height = 5, .pixels = PatternPixels(21, 5, 2)},
@@ -164,24 +164,24 @@ std::vector<PictureCase> Cases() {
     pcx("Vga256", {.width = 23, .height = 7, .pixels = high, .palette = all}, all);
 
     const auto colours = DistinctColours(8);
-    GifSpec interlaced{.width = 12,
-                       .height = 11,
-                       .interlaced = true,
-                       .pixels = PatternPixels(12, 11, 8),
-                       .global = colours};
+    GifLayout interlaced{.width = 12,
+                         .height = 11,
+                         .interlaced = true,
+                         .pixels = PatternPixels(12, 11, 8),
+                         .global = colours};
     cases.push_back(
         {"GifInterlaced", true, MakeGif(interlaced), 0, 0, 12, 11, interlaced.pixels, colours});
     auto local = DistinctColours(4);
     std::reverse(local.begin(), local.end());
-    GifSpec offset{.screenWidth = 30,
-                   .screenHeight = 20,
-                   .left = 6,
-                   .top = 3,
-                   .width = 7,
-                   .height = 5,
-                   .pixels = PatternPixels(7, 5, 4),
-                   .global = DistinctColours(2),
-                   .local = local};
+    GifLayout offset{.screenWidth = 30,
+                     .screenHeight = 20,
+                     .left = 6,
+                     .top = 3,
+                     .width = 7,
+                     .height = 5,
+                     .pixels = PatternPixels(7, 5, 4),
+                     .global = DistinctColours(2),
+                     .local = local};
     cases.push_back(
         {"GifLocalTableAndOffset", true, MakeGif(offset), 6, 3, 7, 5, offset.pixels, local});
     return cases;
@@ -304,9 +304,9 @@ TEST_F(ShowPicture, NameIsResolvedLikeADosName) {
 TEST_F(ShowPicture, CutAtThePageEdges) {
     // 400 x 260 pixels of 256 colours: larger than mode 19's page whatever the position.
     std::vector<PictureRgb> palette = DistinctColours(256);
-    PcxSpec spec{
+    PcxLayout layout{
         .width = 400, .height = 260, .pixels = PatternPixels(400, 260, 256), .palette = palette};
-    const std::string path = Write("big.pcx", MakePcx(spec));
+    const std::string path = Write("big.pcx", MakePcx(layout));
     for (auto [x0, y0] :
          {std::pair{0, 0}, {-7, -3}, {310, 195}, {-500, 10}, {32000, 32000}, {-32000, -32000}}) {
         Mode(19);
@@ -315,18 +315,18 @@ TEST_F(ShowPicture, CutAtThePageEdges) {
         for (int y = 0; y <= GetMaxY(); y += 7)
             for (int x = 0; x <= GetMaxX(); x += 3) {
                 const int px = x - x0, py = y - y0;
-                const bool inside = px >= 0 && py >= 0 && px < spec.width && py < spec.height;
+                const bool inside = px >= 0 && py >= 0 && px < layout.width && py < layout.height;
                 ASSERT_EQ(GetPixel(int16_t(x), int16_t(y)),
-                          inside ? spec.pixels[py * spec.width + px] : Background)
+                          inside ? layout.pixels[py * layout.width + px] : Background)
                     << x0 << "," << y0 << ": " << x << "," << y;
             }
     }
 }
 
 TEST_F(ShowPicture, DamagedPicturesDrawOnlyWhatTheyHold) {
-    PcxSpec spec{
+    PcxLayout layout{
         .width = 16, .height = 8, .compressed = false, .pixels = PatternPixels(16, 8, 200)};
-    std::vector<uint8_t> file = MakePcx(spec);
+    std::vector<uint8_t> file = MakePcx(layout);
     file.resize(128 + 16 * 3 + 9);
     const std::string path = Write("cut.pcx", file);
     Mode(19);
@@ -336,7 +336,7 @@ TEST_F(ShowPicture, DamagedPicturesDrawOnlyWhatTheyHold) {
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 16; ++x)
             ASSERT_EQ(GetPixel(int16_t(x), int16_t(y)),
-                      y < 3 ? spec.pixels[y * 16 + x] : Background);
+                      y < 3 ? layout.pixels[y * 16 + x] : Background);
 
     // Every cut of the sample files, shown in a 16- and a 256-colour mode.
     for (const PictureCase& c : Cases())
