@@ -42,6 +42,28 @@ void report(const char* name, long long from, long long to, bool ratio) {
         printf("%s: %lld -> %lld bytes\n", name, from, to);
 }
 
+// Feeds an engine from IN and writes what it hands back to OUT until it is done; the byte
+// counts grow by what was read and written. 0, or the status after a message.
+int run_steps(files& f, int (*step)(uint32_t, step_area*), step_area* area, long long* read_total,
+              long long* written) {
+    uint32_t n = uint32_t(fread(area->data, 1, area->size, f.in));
+    for (;;) {
+        if (ferror(f.in)) return fail("cannot read", f.in_name);
+        *read_total += n;
+        int r = step(n, area);
+        n = 0;
+        if (r == STEP_DONE) break;
+        if (r == STEP_OUTPUT_READY) {
+            if (!write_all(f, *area)) return fail("cannot write", f.out_name);
+            *written += area->size;
+        } else {
+            n = uint32_t(fread(area->data, 1, area->size, f.in));
+        }
+    }
+    if (fflush(f.out) != 0 || ferror(f.out)) return fail("cannot write", f.out_name);
+    return 0;
+}
+
 int encode_file(files& f) {
     engine_sizes sizes;
     engine_plan(0, &sizes);
@@ -50,21 +72,7 @@ int encode_file(files& f) {
     if (!encoder_init(0, block.data(), block.size(), &area))
         return fail_plain("cannot start the encoder", f.in_name);
     long long read_total = 0, written = 0;
-    uint32_t n = uint32_t(fread(area.data, 1, area.size, f.in));
-    for (;;) {
-        if (ferror(f.in)) return fail("cannot read", f.in_name);
-        read_total += n;
-        int r = encoder_step(n, &area);
-        n = 0;
-        if (r == STEP_DONE) break;
-        if (r == STEP_OUTPUT_READY) {
-            if (!write_all(f, area)) return fail("cannot write", f.out_name);
-            written += area.size;
-        } else {
-            n = uint32_t(fread(area.data, 1, area.size, f.in));
-        }
-    }
-    if (fflush(f.out) != 0 || ferror(f.out)) return fail("cannot write", f.out_name);
+    if (int status = run_steps(f, encoder_step, &area, &read_total, &written)) return status;
     report(f.in_name, read_total, written, true);
     return 0;
 }
@@ -81,21 +89,7 @@ int decode_file(files& f) {
     if (!decoder_init(header, block.data(), block.size(), &area))
         return fail_plain("the stream's parameters are not supported", f.in_name);
     long long read_total = got, written = 0;
-    uint32_t n = uint32_t(fread(area.data, 1, area.size, f.in));
-    for (;;) {
-        if (ferror(f.in)) return fail("cannot read", f.in_name);
-        read_total += n;
-        int r = decoder_step(n, &area);
-        n = 0;
-        if (r == STEP_DONE) break;
-        if (r == STEP_OUTPUT_READY) {
-            if (!write_all(f, area)) return fail("cannot write", f.out_name);
-            written += area.size;
-        } else {
-            n = uint32_t(fread(area.data, 1, area.size, f.in));
-        }
-    }
-    if (fflush(f.out) != 0 || ferror(f.out)) return fail("cannot write", f.out_name);
+    if (int status = run_steps(f, decoder_step, &area, &read_total, &written)) return status;
     if (!decoder_stream_complete())
         return fail_plain("the stream is damaged or cut short (output kept)", f.in_name);
     report(f.in_name, read_total, written, false);
