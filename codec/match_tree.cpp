@@ -37,6 +37,12 @@ inline uint32_t extend(const uint8_t* a, const uint8_t* b, uint32_t length, uint
     return length;
 }
 
+// The candidate a walk found: none while the best length is below a pair.
+inline dict_match found(uint32_t p, uint32_t best_back, uint32_t best_length) {
+    if (best_length < 2) return dict_match{0, 0};
+    return dict_match{p - best_back, best_length};
+}
+
 // A child link of the node at parent_pos, or empty when its node now holds a newer position.
 inline uint16_t valid_child(const dictionary* d, uint16_t child, uint32_t parent_pos) {
     return child != DICT_EMPTY && position_of(d, child) < parent_pos ? child : uint16_t(DICT_EMPTY);
@@ -51,10 +57,10 @@ void tree_evict(dictionary* d, uint32_t w) {
 
 namespace {
 
-// The insertion walk; Search also tracks the best match on the way.
+// The insertion walk; Search also tracks the best match on the way. A node's two links
+// share one pair of words, so both children are on the cache line the walk loads.
 template <bool Search> dict_match insert_walk(dictionary* d, uint32_t limit, uint32_t cap) {
-    uint16_t* smaller = d->link_a;
-    uint16_t* larger = d->link_b;
+    uint16_t* const links = d->tree_links;
     const uint32_t p = d->newest;
     const uint16_t node = uint16_t(d->newest_node);
     const uint32_t window = d->window;
@@ -68,52 +74,51 @@ template <bool Search> dict_match insert_walk(dictionary* d, uint32_t limit, uin
     uint32_t cur = *root;
     *root = node;
 
-    uint16_t* below = &smaller[node]; // where the next string below p hangs
-    uint16_t* above = &larger[node];  // where the next string above p hangs
+    uint32_t below = 2u * node + TREE_SMALLER; // link where the next string below p hangs
+    uint32_t above = 2u * node + TREE_LARGER;  // link where the next string above p hangs
     uint32_t len_below = 0, len_above = 0;
     uint32_t parent_back = 0;
-    dict_match best = {0, 0};
+    uint32_t best_back = 0;
     uint32_t best_length = 1; // a match needs the two key bytes
 
     while (cur != DICT_EMPTY) {
         const uint32_t back = back_of(cur);
         if (back <= parent_back || back >= window) break; // the link's node has been reused
-        const uint32_t cpos = p - back;
         const uint8_t* cs = s - back;
-        uint32_t length = extend(s, cs, len_below < len_above ? len_below : len_above, limit);
+        const uint32_t length = extend(s, cs, len_below < len_above ? len_below : len_above, limit);
         if (Search) {
             uint32_t capped = length < cap ? length : cap;
-            if (capped > best_length) {
-                best_length = capped;
-                best.position = cpos;
-                best.length = capped;
-            }
+            bool better = capped > best_length;
+            best_length = better ? capped : best_length;
+            best_back = better ? back : best_back;
         }
         if (length == limit && limit == CODEC_MAX_LENGTH) {
             // Equal over L bytes: p replaces the older string, which no later search needs.
-            *below = valid_child(d, smaller[cur], cpos);
-            *above = valid_child(d, larger[cur], cpos);
-            return best;
+            const uint32_t cpos = p - back;
+            links[below] = valid_child(d, links[2 * cur + TREE_SMALLER], cpos);
+            links[above] = valid_child(d, links[2 * cur + TREE_LARGER], cpos);
+            return found(p, best_back, best_length);
         }
+        // cur's string is below p's when they differ before the limit with cur's byte
+        // smaller; the walk goes on along its larger link, where the next string below
+        // hangs. Otherwise (also when p's string ends inside it) it is above, and the walk
+        // goes on along its smaller link.
         uint32_t next;
         if (length < limit && cs[length] < s[length]) {
-            *below = uint16_t(cur);
-            below = &larger[cur];
+            links[below] = uint16_t(cur);
+            next = below = 2 * cur + TREE_LARGER;
             len_below = length;
-            next = larger[cur];
         } else {
-            // cur's string is greater, or p's string ended inside it
-            *above = uint16_t(cur);
-            above = &smaller[cur];
+            links[above] = uint16_t(cur);
+            next = above = 2 * cur + TREE_SMALLER;
             len_above = length;
-            next = smaller[cur];
         }
-        cur = next;
+        cur = links[next];
         parent_back = back;
     }
-    *below = DICT_EMPTY;
-    *above = DICT_EMPTY;
-    return best;
+    links[below] = DICT_EMPTY;
+    links[above] = DICT_EMPTY;
+    return found(p, best_back, best_length);
 }
 
 } // namespace
