@@ -35,9 +35,20 @@ void exchange(model_area* a, unsigned x, unsigned y) {
     repoint(a, y);
 }
 
+// The number of zero 16-bit lanes at the end of x that holds the highest-numbered of four
+// consecutive weights (x nonzero).
+inline unsigned equal_high_lanes(uint64_t x) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return unsigned(__builtin_ctzll(x)) / 16;
+#else
+    return unsigned(__builtin_clzll(x)) / 16;
+#endif
+}
+
 // The lowest slot m >= 1 such that slots m ... last all have the weight of slot last.
-// Runs of equal weights can be long (many symbols seen equally often), so the scan steps
-// back four weights at a time while all four equal c.
+// Runs of equal weights can be long (many symbols seen equally often), so the scan reads
+// four weights at a time; in the first four that are not all c, the equal ones nearest m
+// are the high lanes of the difference that are zero.
 inline unsigned leader(const model_area* a, unsigned last) {
     const uint16_t c = a->weight[last];
     const uint64_t four = c * 0x0001000100010001ull;
@@ -45,7 +56,7 @@ inline unsigned leader(const model_area* a, unsigned last) {
     while (m >= 5) {
         uint64_t w;
         memcpy(&w, &a->weight[m - 4], sizeof w);
-        if (w != four) break;
+        if (w != four) return m - equal_high_lanes(w ^ four);
         m -= 4;
     }
     while (m > 1 && a->weight[m - 1] == c)
