@@ -94,7 +94,7 @@ struct bit_reader {
         return bit;
     }
     // A symbol through the tree: from the register when it holds the whole path.
-    unsigned decode_symbol(const model* m) {
+    unsigned decode_symbol(model* m) {
         if (count < 32) refill();
         unsigned used;
         unsigned symbol = model_decode_bits(m, buffer, count, &used);

@@ -23,8 +23,22 @@ inline void repoint(model_area* a, unsigned slot) {
     }
 }
 
-// Exchanges weight and content of two slots (their parent entries stay with the positions).
-void exchange(model_area* a, unsigned x, unsigned y) {
+// Content of slot changes: the top-level table goes stale if it read the slot.
+inline void content_changes(model* m, unsigned slot) {
+    if ((m->top_slots[slot / 64] >> (slot % 64)) & 1) m->top_stale = true;
+}
+
+// Content of slots from `from` on changes.
+inline void contents_change(model* m, unsigned from) {
+    if (from <= m->top_bound) m->top_stale = true;
+}
+
+// Exchanges weight and content of slots x < y (their parent entries stay with the
+// positions).
+void exchange(model* m, unsigned x, unsigned y) {
+    model_area* a = m->a;
+    content_changes(m, x);
+    content_changes(m, y);
     uint16_t w = a->weight[x];
     a->weight[x] = a->weight[y];
     a->weight[y] = w;
@@ -71,6 +85,7 @@ void add_symbol(model* m, unsigned x) {
     while (a->weight[j] == 0 && j > 1 && is_leaf(a, j - 1))
         j--;
     unsigned s = m->used;
+    m->top_stale = true;
     a->content[s] = a->content[j];
     a->weight[s] = a->weight[j];
     a->parent[s] = j;
@@ -107,7 +122,7 @@ void rescale(model* m) {
         if (p == 0) break;
         while (p > 1 && a->weight[p - 1] < a->weight[p]) {
             unsigned l = leader(a, p - 1);
-            exchange(a, l, p);
+            exchange(m, l, p);
             p = l;
         }
     }
@@ -130,7 +145,7 @@ void climb(model* m, unsigned n) {
         uint16_t w = ++a->weight[n];
         if (n > 1 && w > a->weight[n - 1]) {
             unsigned l = leader(a, n - 1);
-            exchange(a, l, n);
+            exchange(m, l, n);
             n = l;
         }
         n = a->parent[n];
@@ -152,6 +167,7 @@ void first_use(model* m, unsigned symbol, unsigned n) {
         d = e == n ? n : first_child(a, e);
     }
     if (d < n) {
+        contents_change(m, d);
         // Shift the zero-weight run d ... n - 1 up by one slot; the children of moved
         // internal nodes follow through their parent numbers.
         for (unsigned j = d + 2; j < m->used; j++)
@@ -203,6 +219,9 @@ void model_init(model* m, model_area* area, unsigned threshold, unsigned width) 
     m->zero = 0;
     m->classes = 0;
     m->next_growth = 1;
+    m->top_stale = true;
+    m->top_bound = MODEL_SLOTS;
+    memset(m->top_slots, 0xFF, sizeof m->top_slots);
     for (unsigned x = 1; x < MODEL_LITERALS; x++)
         add_symbol(m, x);
 }
@@ -226,6 +245,39 @@ void model_add_classes(model* m, uint32_t h) {
             for (unsigned t = 0; t < times; t++)
                 model_update(m, first + i);
     }
+}
+
+namespace {
+
+// Fills the top-level table entries of the walks that reach slot n after `depth` bits
+// (their low bits `prefix`): n itself once it is a leaf or the table's depth is reached.
+void fill_top(model* m, unsigned n, unsigned depth, unsigned prefix) {
+    const unsigned c = m->a->content[n];
+    if (depth < MODEL_TOP_BITS) {
+        m->top_slots[n / 64] |= uint64_t(1) << (n % 64);
+        if (n > m->top_bound) m->top_bound = uint16_t(n);
+    }
+    if (depth == MODEL_TOP_BITS || (c & MODEL_LEAF)) {
+        for (unsigned v = prefix; v < (1u << MODEL_TOP_BITS); v += 1u << depth)
+            m->top[v] = uint16_t(n | depth << 12);
+        return;
+    }
+    if (c + 1 >= m->used) {
+        m->top_usable = false; // only a damaged tree: the decoder walks bit by bit
+        return;
+    }
+    fill_top(m, c, depth + 1, prefix);
+    fill_top(m, c + 1, depth + 1, prefix | 1u << depth);
+}
+
+} // namespace
+
+void model_refresh_top(model* m) {
+    memset(m->top_slots, 0, sizeof m->top_slots);
+    m->top_bound = 0;
+    m->top_usable = true;
+    fill_top(m, 0, 0, 0);
+    m->top_stale = false;
 }
 
 model_code_bits model_code(const model* m, unsigned symbol) {
@@ -263,6 +315,8 @@ void model_update(model* m, unsigned symbol) {
             return;
         }
         if (n >= 3 && is_leaf(a, n - 2) && a->weight[n - 2] == a->weight[n]) {
+            content_changes(m, n);
+            content_changes(m, n - 2);
             uint16_t c = a->content[n];
             a->content[n] = a->content[n - 2];
             a->content[n - 2] = c;

@@ -12,6 +12,7 @@ enum {
     MODEL_END = 256,         // end of stream
     MODEL_FIRST_MATCH = 257, // first match symbol
     MODEL_LEAF = 0x8000,     // slot content flag: a leaf holding symbol (content & 0x7FFF)
+    MODEL_TOP_BITS = 6,      // levels the decoder's table of the tree's top walks at once
 };
 
 // The fixed area of one stream: 512 map entries and 1,024 slots of three 16-bit words
@@ -36,6 +37,16 @@ struct model {
     uint16_t width;       // W: symbols per distance class
     uint16_t classes;     // distance classes present
     uint32_t next_growth; // history at which the next class arrives
+    // The decoder's shortcut through the top MODEL_TOP_BITS levels: per value of the
+    // first bits, the slot the walk reaches and the bits it takes (fewer where it ends at
+    // a leaf), slot | bits << 12. It holds while no slot it read (top_slots, the highest
+    // of them top_bound) changes content; top_stale then asks for a new one before its
+    // next use.
+    uint16_t top[1 << MODEL_TOP_BITS];
+    uint64_t top_slots[MODEL_SLOTS / 64];
+    uint16_t top_bound;
+    bool top_stale;
+    bool top_usable; // false when the tree's top did not allow a table
 };
 
 // A symbol's code, root bit in bit 0. Codes longer than 64 bits keep only their length
@@ -68,17 +79,30 @@ unsigned model_code_slots(const model* m, unsigned symbol, uint16_t* path);
 // Records one occurrence of symbol; may restructure the tree and rescale.
 void model_update(model* m, unsigned symbol);
 
+// Rebuilds the top-level table (top_stale set).
+void model_refresh_top(model* m);
+
 // Walks from the root reading one bit per level (next_bit returns 0 or 1) and returns the
 // symbol of the leaf reached. The walk stops after the slots in use, so a damaged tree
 // walk cannot loop; it then returns the end symbol.
 // model_decode over the next `available` bits of a register (first bit in bit 0): the
 // symbol, with *used set to the bits walked; MODEL_SYMBOLS when the walk needs more bits.
-inline unsigned model_decode_bits(const model* m, uint64_t bits, unsigned available,
-                                  unsigned* used) {
+// With enough bits it starts where the top-level table leads.
+inline unsigned model_decode_bits(model* m, uint64_t bits, unsigned available, unsigned* used) {
     const model_area* a = m->a;
     const unsigned slots = m->used;
     unsigned n = 0;
-    for (unsigned depth = 0; depth < available; depth++) {
+    unsigned depth = 0;
+    if (available >= MODEL_TOP_BITS) {
+        if (m->top_stale) model_refresh_top(m);
+        if (m->top_usable) {
+            unsigned e = m->top[bits & ((1u << MODEL_TOP_BITS) - 1)];
+            n = e & 0xFFF;
+            depth = e >> 12;
+            bits >>= depth;
+        }
+    }
+    for (; depth < available; depth++) {
         unsigned c = a->content[n];
         if (c & MODEL_LEAF) {
             *used = depth;
