@@ -49,6 +49,20 @@ bool read_header(const uint8_t* h, unsigned min_length, stream_header* out) {
     return out->threshold >= 512 && out->threshold <= 32768;
 }
 
+struct reverse_table {
+    uint8_t entry[256];
+};
+
+constexpr reverse_table make_reverse_table() {
+    reverse_table t{};
+    for (unsigned i = 0; i < 256; i++)
+        for (unsigned b = 0; b < 8; b++)
+            if (i & (1u << b)) t.entry[i] |= uint8_t(0x80 >> b);
+    return t;
+}
+
+constexpr reverse_table reversed_bytes = make_reverse_table(); // bit order of each byte reversed
+
 // Bits least significant first within each byte, through a 64-bit register loaded from the
 // read position; 0 bits beyond the buffered input, with the exhausted flag set. sync()
 // stores the position reached.
@@ -105,8 +119,17 @@ struct bit_reader {
         }
         return model_decode(m, *this);
     }
-    // count bits, most significant first.
+    // n bits, most significant first: at once from the register when it holds them.
     uint32_t take(unsigned n) {
+        if (count < n) refill();
+        if (n <= 16 && count >= n) {
+            uint32_t raw = uint32_t(buffer) & ((uint32_t(1) << n) - 1);
+            buffer >>= n;
+            count -= n;
+            uint32_t reversed =
+                uint32_t(reversed_bytes.entry[raw & 0xFF]) << 8 | reversed_bytes.entry[raw >> 8];
+            return reversed >> (16 - n);
+        }
         uint32_t v = 0;
         while (n--)
             v = (v << 1) | (*this)();

@@ -23,7 +23,8 @@ inline void repoint(model_area* a, unsigned slot) {
     }
 }
 
-// Content of slot changes: the top-level table goes stale if it read the slot.
+// Content of slot changes: the top-level table goes stale if it read the slot. (It keeps
+// slots, not symbols, so leaves trading places leave it as it is.)
 inline void content_changes(model* m, unsigned slot) {
     if ((m->top_slots[slot / 64] >> (slot % 64)) & 1) m->top_stale = true;
 }
@@ -35,10 +36,12 @@ inline void contents_change(model* m, unsigned from) {
 
 // Exchanges weight and content of slots x < y (their parent entries stay with the
 // positions).
-void exchange(model* m, unsigned x, unsigned y) {
+inline void exchange(model* m, unsigned x, unsigned y) {
     model_area* a = m->a;
-    content_changes(m, x);
-    content_changes(m, y);
+    if (!(a->content[x] & a->content[y] & MODEL_LEAF)) {
+        content_changes(m, x);
+        content_changes(m, y);
+    }
     uint16_t w = a->weight[x];
     a->weight[x] = a->weight[y];
     a->weight[y] = w;
@@ -315,8 +318,6 @@ void model_update(model* m, unsigned symbol) {
             return;
         }
         if (n >= 3 && is_leaf(a, n - 2) && a->weight[n - 2] == a->weight[n]) {
-            content_changes(m, n);
-            content_changes(m, n - 2);
             uint16_t c = a->content[n];
             a->content[n] = a->content[n - 2];
             a->content[n - 2] = c;
