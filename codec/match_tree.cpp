@@ -52,7 +52,9 @@ inline uint16_t valid_child(const dictionary* d, uint16_t child, uint32_t parent
 
 void tree_evict(dictionary* d, uint32_t w) {
     uint16_t* root = &d->buckets[bucket_of(d, bytes_at(d, w))];
-    if (*root == w % d->window) *root = DICT_EMPTY;
+    // w is normally exactly H before the newest position, which has the same node.
+    const uint32_t node = d->newest - w == d->window ? d->newest_node : w % d->window;
+    if (*root == node) *root = DICT_EMPTY;
 }
 
 namespace {
@@ -73,6 +75,14 @@ template <bool Search> dict_match insert_walk(dictionary* d, uint32_t limit, uin
     uint16_t* root = &d->buckets[bucket_of(d, s)];
     uint32_t cur = *root;
     *root = node;
+    if (limit >= 3) {
+        // The next position's walk starts at its bucket's root: fetch its links and bytes.
+        const uint32_t next_root = d->buckets[bucket_of(d, s + 1)];
+        if (next_root != DICT_EMPTY && back_of(next_root) < window) {
+            __builtin_prefetch(&links[2 * next_root]);
+            __builtin_prefetch(s - back_of(next_root));
+        }
+    }
 
     uint32_t below = 2u * node + TREE_SMALLER; // link where the next string below p hangs
     uint32_t above = 2u * node + TREE_LARGER;  // link where the next string above p hangs
