@@ -44,14 +44,8 @@ void dict_reset(dictionary* d) {
 }
 
 void dict_set_newest(dictionary* d, uint32_t p) {
-    // Positions come one after another: the node steps on without a division.
-    uint32_t node = d->newest_node + 1;
-    if (p != d->newest + 1)
-        node = p % d->window;
-    else if (node == d->window)
-        node = 0;
     d->newest = p;
-    d->newest_node = node;
+    d->newest_node = p % d->window;
 }
 
 dict_match dict_insert(dictionary* d, uint32_t limit) {

@@ -9,15 +9,10 @@
 
 enum { DICT_EMPTY = 0xFFFF };
 
-// The match tree's links of node n: its smaller child at 2n + TREE_SMALLER, its larger
-// child at 2n + TREE_LARGER.
-enum { TREE_SMALLER = 0, TREE_LARGER = 1 };
-
 struct dictionary {
     uint16_t* buckets;     // 2^B entries: head node of the bucket's first group
     uint16_t* link_a;      // head: next group's head; other members: prefix length with predecessor
     uint16_t* link_b;      // chain successor
-    uint16_t* tree_links;  // the match tree's child pairs, over both link arrays
     unsigned bucket_bits;  // B: 9 ... 15
     uint32_t window;       // H: node of position p is p mod H
     const uint8_t* buffer; // bytes from position base on

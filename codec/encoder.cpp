@@ -280,7 +280,6 @@ bool encoder_init(unsigned selector, void* block, size_t block_size, step_area* 
     p += link_bytes(l.history);
     enc.dict.link_b = reinterpret_cast<uint16_t*>(p);
     p += link_bytes(l.history);
-    enc.dict.tree_links = enc.dict.link_a; // H pairs of words over both arrays
     enc.input = p;
     enc.input_size = l.input;
     p += l.input;

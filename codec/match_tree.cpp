@@ -37,12 +37,6 @@ inline uint32_t extend(const uint8_t* a, const uint8_t* b, uint32_t length, uint
     return length;
 }
 
-// The candidate a walk found: none while the best length is below a pair.
-inline dict_match found(uint32_t p, uint32_t best_back, uint32_t best_length) {
-    if (best_length < 2) return dict_match{0, 0};
-    return dict_match{p - best_back, best_length};
-}
-
 // A child link of the node at parent_pos, or empty when its node now holds a newer position.
 inline uint16_t valid_child(const dictionary* d, uint16_t child, uint32_t parent_pos) {
     return child != DICT_EMPTY && position_of(d, child) < parent_pos ? child : uint16_t(DICT_EMPTY);
@@ -52,17 +46,15 @@ inline uint16_t valid_child(const dictionary* d, uint16_t child, uint32_t parent
 
 void tree_evict(dictionary* d, uint32_t w) {
     uint16_t* root = &d->buckets[bucket_of(d, bytes_at(d, w))];
-    // w is normally exactly H before the newest position, which has the same node.
-    const uint32_t node = d->newest - w == d->window ? d->newest_node : w % d->window;
-    if (*root == node) *root = DICT_EMPTY;
+    if (*root == w % d->window) *root = DICT_EMPTY;
 }
 
 namespace {
 
-// The insertion walk; Search also tracks the best match on the way. A node's two links
-// share one pair of words, so both children are on the cache line the walk loads.
+// The insertion walk; Search also tracks the best match on the way.
 template <bool Search> dict_match insert_walk(dictionary* d, uint32_t limit, uint32_t cap) {
-    uint16_t* const links = d->tree_links;
+    uint16_t* smaller = d->link_a;
+    uint16_t* larger = d->link_b;
     const uint32_t p = d->newest;
     const uint16_t node = uint16_t(d->newest_node);
     const uint32_t window = d->window;
@@ -75,60 +67,53 @@ template <bool Search> dict_match insert_walk(dictionary* d, uint32_t limit, uin
     uint16_t* root = &d->buckets[bucket_of(d, s)];
     uint32_t cur = *root;
     *root = node;
-    if (limit >= 3) {
-        // The next position's walk starts at its bucket's root: fetch its links and bytes.
-        const uint32_t next_root = d->buckets[bucket_of(d, s + 1)];
-        if (next_root != DICT_EMPTY && back_of(next_root) < window) {
-            __builtin_prefetch(&links[2 * next_root]);
-            __builtin_prefetch(s - back_of(next_root));
-        }
-    }
 
-    uint32_t below = 2u * node + TREE_SMALLER; // link where the next string below p hangs
-    uint32_t above = 2u * node + TREE_LARGER;  // link where the next string above p hangs
+    uint16_t* below = &smaller[node]; // where the next string below p hangs
+    uint16_t* above = &larger[node];  // where the next string above p hangs
     uint32_t len_below = 0, len_above = 0;
     uint32_t parent_back = 0;
-    uint32_t best_back = 0;
+    dict_match best = {0, 0};
     uint32_t best_length = 1; // a match needs the two key bytes
 
     while (cur != DICT_EMPTY) {
         const uint32_t back = back_of(cur);
         if (back <= parent_back || back >= window) break; // the link's node has been reused
+        const uint32_t cpos = p - back;
         const uint8_t* cs = s - back;
-        const uint32_t length = extend(s, cs, len_below < len_above ? len_below : len_above, limit);
+        uint32_t length = extend(s, cs, len_below < len_above ? len_below : len_above, limit);
         if (Search) {
             uint32_t capped = length < cap ? length : cap;
-            bool better = capped > best_length;
-            best_length = better ? capped : best_length;
-            best_back = better ? back : best_back;
+            if (capped > best_length) {
+                best_length = capped;
+                best.position = cpos;
+                best.length = capped;
+            }
         }
         if (length == limit && limit == CODEC_MAX_LENGTH) {
             // Equal over L bytes: p replaces the older string, which no later search needs.
-            const uint32_t cpos = p - back;
-            links[below] = valid_child(d, links[2 * cur + TREE_SMALLER], cpos);
-            links[above] = valid_child(d, links[2 * cur + TREE_LARGER], cpos);
-            return found(p, best_back, best_length);
+            *below = valid_child(d, smaller[cur], cpos);
+            *above = valid_child(d, larger[cur], cpos);
+            return best;
         }
-        // cur's string is below p's when they differ before the limit with cur's byte
-        // smaller; the walk goes on along its larger link, where the next string below
-        // hangs. Otherwise (also when p's string ends inside it) it is above, and the walk
-        // goes on along its smaller link.
         uint32_t next;
         if (length < limit && cs[length] < s[length]) {
-            links[below] = uint16_t(cur);
-            next = below = 2 * cur + TREE_LARGER;
+            *below = uint16_t(cur);
+            below = &larger[cur];
             len_below = length;
+            next = larger[cur];
         } else {
-            links[above] = uint16_t(cur);
-            next = above = 2 * cur + TREE_SMALLER;
+            // cur's string is greater, or p's string ended inside it
+            *above = uint16_t(cur);
+            above = &smaller[cur];
             len_above = length;
+            next = smaller[cur];
         }
-        cur = links[next];
+        cur = next;
         parent_back = back;
     }
-    links[below] = DICT_EMPTY;
-    links[above] = DICT_EMPTY;
-    return found(p, best_back, best_length);
+    *below = DICT_EMPTY;
+    *above = DICT_EMPTY;
+    return best;
 }
 
 } // namespace
