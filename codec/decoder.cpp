@@ -49,20 +49,6 @@ bool read_header(const uint8_t* h, unsigned min_length, stream_header* out) {
     return out->threshold >= 512 && out->threshold <= 32768;
 }
 
-struct reverse_table {
-    uint8_t entry[256];
-};
-
-constexpr reverse_table make_reverse_table() {
-    reverse_table t{};
-    for (unsigned i = 0; i < 256; i++)
-        for (unsigned b = 0; b < 8; b++)
-            if (i & (1u << b)) t.entry[i] |= uint8_t(0x80 >> b);
-    return t;
-}
-
-constexpr reverse_table reversed_bytes = make_reverse_table(); // bit order of each byte reversed
-
 // Bits least significant first within each byte, through a 64-bit register loaded from the
 // read position; 0 bits beyond the buffered input, with the exhausted flag set. sync()
 // stores the position reached.

@@ -5,33 +5,6 @@
 
 namespace {
 
-inline const uint8_t* bytes_at(const dictionary* d, uint32_t pos) {
-    return d->buffer + (pos - d->base);
-}
-
-// Position of a node in the dictionary (never the newest position's own node).
-inline uint32_t position_of(const dictionary* d, uint32_t node) {
-    return node <= d->newest_node ? d->newest - (d->newest_node - node)
-                                  : d->newest - (d->newest_node + d->window - node);
-}
-
-inline unsigned key_of(const uint8_t* s) {
-    return s[0] | unsigned(s[1]) << 8;
-}
-
-inline unsigned bucket_of(const dictionary* d, const uint8_t* s) {
-    unsigned b0 = s[0], b1 = s[1];
-    unsigned high = (b1 >> 1) & ((1u << (d->bucket_bits - 8)) - 1);
-    return high * 256 + ((b0 * 2) & 255) + (b1 & 1);
-}
-
-// Extends a common prefix of length from while both strings agree and limit > length.
-inline uint32_t extend(const uint8_t* a, const uint8_t* b, uint32_t length, uint32_t limit) {
-    while (limit > length && a[length] == b[length])
-        length++;
-    return length;
-}
-
 // Whether string a sorts before b when their comparison stopped at length.
 inline bool sorts_before(const uint8_t* a, const uint8_t* b, uint32_t length, uint32_t limit) {
     return limit <= length || a[length] < b[length];

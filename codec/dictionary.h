@@ -6,6 +6,7 @@
 #define CODEC_DICTIONARY_H
 
 #include <stdint.h>
+#include <string.h>
 
 enum { DICT_EMPTY = 0xFFFF };
 
@@ -20,6 +21,45 @@ struct dictionary {
     uint32_t newest;      // the position being coded (every member lies in [newest - H, newest])
     uint32_t newest_node; // newest mod H
 };
+
+// The bytes at a position of the window.
+inline const uint8_t* bytes_at(const dictionary* d, uint32_t pos) {
+    return d->buffer + (pos - d->base);
+}
+
+// Position of a node in the dictionary (never the newest position's own node).
+inline uint32_t position_of(const dictionary* d, uint32_t node) {
+    return node <= d->newest_node ? d->newest - (d->newest_node - node)
+                                  : d->newest - (d->newest_node + d->window - node);
+}
+
+// The two bytes that all members of a group share.
+inline unsigned key_of(const uint8_t* s) {
+    return s[0] | unsigned(s[1]) << 8;
+}
+
+// The bucket of the string at s: bit 0 of the second byte and the low 7 bits of the first
+// make the low byte, further bits of the second byte the high part.
+inline unsigned bucket_of(const dictionary* d, const uint8_t* s) {
+    unsigned b0 = s[0], b1 = s[1];
+    unsigned high = (b1 >> 1) & ((1u << (d->bucket_bits - 8)) - 1);
+    return high * 256 + ((b0 * 2) & 255) + (b1 & 1);
+}
+
+// Common prefix of a and b from length on, at most limit (eight bytes at a time while they
+// agree; the first differing byte is the lowest set byte of the difference).
+inline uint32_t extend(const uint8_t* a, const uint8_t* b, uint32_t length, uint32_t limit) {
+    while (length + 8 <= limit) {
+        uint64_t x, y;
+        memcpy(&x, a + length, 8);
+        memcpy(&y, b + length, 8);
+        if (x != y) return length + (__builtin_ctzll(x ^ y) >> 3);
+        length += 8;
+    }
+    while (length < limit && a[length] == b[length])
+        length++;
+    return length;
+}
 
 struct dict_match {
     uint32_t position;

@@ -100,20 +100,6 @@ inline void put_bits(uint64_t bits, unsigned count) {
     }
 }
 
-struct reverse_table {
-    uint8_t entry[256];
-};
-
-constexpr reverse_table make_reverse_table() {
-    reverse_table t{};
-    for (unsigned i = 0; i < 256; i++)
-        for (unsigned b = 0; b < 8; b++)
-            if (i & (1u << b)) t.entry[i] |= uint8_t(0x80 >> b);
-    return t;
-}
-
-constexpr reverse_table reversed_bytes = make_reverse_table();
-
 // A value's count (at most 16) low bits, most significant first.
 inline void put_msb_first(uint32_t value, unsigned count) {
     uint32_t r = uint32_t(reversed_bytes.entry[value & 0xFF]) << 8 |

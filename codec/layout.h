@@ -32,4 +32,20 @@ inline uint8_t* align_block(void* block, size_t* size) {
     return p;
 }
 
+// Each byte with its bit order reversed: the stream packs bits least significant first,
+// the code's extra bits go most significant first.
+struct reverse_table {
+    uint8_t entry[256];
+};
+
+constexpr reverse_table make_reverse_table() {
+    reverse_table t{};
+    for (unsigned i = 0; i < 256; i++)
+        for (unsigned b = 0; b < 8; b++)
+            if (i & (1u << b)) t.entry[i] |= uint8_t(0x80 >> b);
+    return t;
+}
+
+inline constexpr reverse_table reversed_bytes = make_reverse_table();
+
 #endif

@@ -8,35 +8,6 @@
 
 namespace {
 
-inline const uint8_t* bytes_at(const dictionary* d, uint32_t pos) {
-    return d->buffer + (pos - d->base);
-}
-
-inline uint32_t position_of(const dictionary* d, uint32_t node) {
-    return node <= d->newest_node ? d->newest - (d->newest_node - node)
-                                  : d->newest - (d->newest_node + d->window - node);
-}
-
-inline unsigned bucket_of(const dictionary* d, const uint8_t* s) {
-    unsigned b0 = s[0], b1 = s[1];
-    unsigned high = (b1 >> 1) & ((1u << (d->bucket_bits - 8)) - 1);
-    return high * 256 + ((b0 * 2) & 255) + (b1 & 1);
-}
-
-// Common prefix of a and b from length on, at most limit.
-inline uint32_t extend(const uint8_t* a, const uint8_t* b, uint32_t length, uint32_t limit) {
-    while (length + 8 <= limit) {
-        uint64_t x, y;
-        memcpy(&x, a + length, 8);
-        memcpy(&y, b + length, 8);
-        if (x != y) return length + (__builtin_ctzll(x ^ y) >> 3);
-        length += 8;
-    }
-    while (length < limit && a[length] == b[length])
-        length++;
-    return length;
-}
-
 // A child link of the node at parent_pos, or empty when its node now holds a newer position.
 inline uint16_t valid_child(const dictionary* d, uint16_t child, uint32_t parent_pos) {
     return child != DICT_EMPTY && position_of(d, child) < parent_pos ? child : uint16_t(DICT_EMPTY);
