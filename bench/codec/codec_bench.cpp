@@ -42,43 +42,42 @@ bytes make(int kind, size_t n) {
     return b;
 }
 
+// Feeds an engine from in (from offset at on) until it is done, handing each output chunk
+// to sink.
+template <typename Sink>
+void run_steps(int (*step)(uint32_t, step_area*), step_area* area, const bytes& in, size_t at,
+               Sink sink) {
+    bool feed = true;
+    for (;;) {
+        uint32_t n = 0;
+        if (feed) {
+            n = uint32_t(std::min<size_t>(area->size, in.size() - at));
+            memcpy(area->data, in.data() + at, n);
+            at += n;
+        }
+        int r = step(n, area);
+        if (r == STEP_DONE) return;
+        feed = r == STEP_NEED_INPUT;
+        if (r == STEP_OUTPUT_READY) sink(*area);
+    }
+}
+
 bytes encode(const bytes& in, std::vector<uint8_t>& block) {
     step_area area;
     bytes out;
     encoder_init(0, block.data(), block.size(), &area);
-    size_t at = 0;
-    bool feed = true;
-    for (;;) {
-        uint32_t n = 0;
-        if (feed) {
-            n = uint32_t(std::min<size_t>(area.size, in.size() - at));
-            memcpy(area.data, in.data() + at, n);
-            at += n;
-        }
-        int r = encoder_step(n, &area);
-        if (r == STEP_DONE) return out;
-        feed = r == STEP_NEED_INPUT;
-        if (r == STEP_OUTPUT_READY) out.insert(out.end(), area.data, area.data + area.size);
-    }
+    run_steps(encoder_step, &area, in, 0,
+              [&](const step_area& a) { out.insert(out.end(), a.data, a.data + a.size); });
+    return out;
 }
 
 size_t decode(const bytes& in, std::vector<uint8_t>& block) {
     step_area area;
+    size_t produced = 0;
     decoder_init(in.data(), block.data(), block.size(), &area);
-    size_t at = STREAM_CHECK_SIZE, produced = 0;
-    bool feed = true;
-    for (;;) {
-        uint32_t n = 0;
-        if (feed) {
-            n = uint32_t(std::min<size_t>(area.size, in.size() - at));
-            memcpy(area.data, in.data() + at, n);
-            at += n;
-        }
-        int r = decoder_step(n, &area);
-        if (r == STEP_DONE) return produced;
-        feed = r == STEP_NEED_INPUT;
-        if (r == STEP_OUTPUT_READY) produced += area.size;
-    }
+    run_steps(decoder_step, &area, in, STREAM_CHECK_SIZE,
+              [&](const step_area& a) { produced += a.size; });
+    return produced;
 }
 
 const char* kind_names[] = {"text", "binary", "runs", "random"};
