@@ -2,6 +2,8 @@
 // escape, skipped codes, and malformed files refused.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -47,8 +49,19 @@ std::vector<uint8_t> TinyFont() {
                     });
 }
 
+// A folder of this test process's own: the test programs run side by side, and a font file
+// rewritten by one while another reads it would make loads fail at random.
+const std::string& FontFolder() {
+    static const std::string folder = [] {
+        std::string pattern = testing::TempDir() + "kfn-XXXXXX";
+        EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+        return pattern + "/";
+    }();
+    return folder;
+}
+
 std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const std::string path = testing::TempDir() + name;
+    const std::string path = FontFolder() + name;
     FILE* f = std::fopen(path.c_str(), "wb");
     EXPECT_NE(f, nullptr);
     if (f) {
@@ -176,7 +189,7 @@ TEST_F(FontFile, DrawingIsCutAtThePageEdges) {
 
 TEST_F(FontFile, SlotsFreeingAndTheCurrentFont) {
     EXPECT_EQ(slot, 1);
-    const std::string path = testing::TempDir() + "tiny.kfn";
+    const std::string path = FontFolder() + "tiny.kfn";
     // Names are DOS names: found without regard to case.
     std::string upper = path.substr(0, path.size() - 8) + "TINY.KFN";
     EXPECT_EQ(LoadFontFile(upper.c_str()), 2);
@@ -215,7 +228,7 @@ TEST(FontFileRefused, MalformedFilesAreNotLoaded) {
         const std::string path = WriteFile(c.name, c.bytes ? *c.bytes : std::vector<uint8_t>{});
         EXPECT_EQ(LoadFontFile(path.c_str()), 0) << c.name;
     }
-    EXPECT_EQ(LoadFontFile((testing::TempDir() + "missing.kfn").c_str()), 0);
+    EXPECT_EQ(LoadFontFile((FontFolder() + "missing.kfn").c_str()), 0);
     EXPECT_EQ(LoadFontFile(nullptr), 0);
     // The largest slot that fits: 26 x 26, and longer files are fine.
     std::vector<uint8_t> largest(2 + 96 * (676 + 2) + 100, 0);
