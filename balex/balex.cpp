@@ -3,10 +3,10 @@
 #include "balex/archive.h"
 #include "balex/verto_image.h"
 #include "codec/codec.h"
-#include "host/console.h"
-#include "host/dos_file.h"
-#include "host/dos_name.h"
-#include "host/text_frame.h"
+#include "dos/console.h"
+#include "dos/dos_file.h"
+#include "dos/dos_name.h"
+#include "dos/text_frame.h"
 
 #include <stdio.h>
 #include <stdlib.h>

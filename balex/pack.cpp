@@ -2,10 +2,10 @@
 
 #include "balex/archive.h"
 #include "codec/codec.h"
-#include "host/console.h"
-#include "host/dos_file.h"
-#include "host/dos_find.h"
-#include "host/dos_name.h"
+#include "dos/console.h"
+#include "dos/dos_file.h"
+#include "dos/dos_find.h"
+#include "dos/dos_name.h"
 
 #include <stdio.h>
 #include <string.h>

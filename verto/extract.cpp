@@ -1,9 +1,9 @@
 #include "verto/verto.h"
 
 #include "codec/codec.h"
-#include "host/console.h"
-#include "host/dos_file.h"
-#include "host/dos_name.h"
+#include "dos/console.h"
+#include "dos/dos_file.h"
+#include "dos/dos_name.h"
 
 #include <string.h>
 

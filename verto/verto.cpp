@@ -1,10 +1,10 @@
 #include "verto/verto.h"
 
 #include "codec/codec.h"
-#include "host/console.h"
-#include "host/dos_file.h"
-#include "host/text_format.h"
-#include "host/text_frame.h"
+#include "dos/console.h"
+#include "dos/dos_file.h"
+#include "dos/text_format.h"
+#include "dos/text_frame.h"
 
 #include <string.h>
 

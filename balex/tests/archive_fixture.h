@@ -4,9 +4,9 @@
 
 #include "balex/archive.h"
 #include "codec/codec.h"
-#include "host/dos_file.h"
-#include "host/tests/run_program.h"
-#include "host/tests/temp_dir.h"
+#include "dos/dos_file.h"
+#include "dos/tests/run_program.h"
+#include "dos/tests/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "engine/Drawing.h"
-#include "engine/Memory.h"
 #include "engine/Script.h"
 #include "graphics/Kit.h"
 #include "host/Bios.h"
 #include "ui/Input.h"
+#include "ui/Memory.h"
 #include "ui/SharedState.h"
 #include "ui/Video.h"
 
@@ -32,7 +32,7 @@ static void CopyBlock(char sub) {
 
     ReleaseReadBuffer();
     MoveTo(x1, y2);
-    uint8_t* block = AllocateBlock(size);
+    uint8_t* block = TryTakeMemory(size);
     if (!block) {
         ReacquireReadBuffer();
         return;
@@ -52,7 +52,7 @@ static void CopyBlock(char sub) {
         MoveTo(Coord[5], Coord[6]);
         PutImage(block, wb, h);
     }
-    ReleaseBlock(block);
+    GiveMemory(block);
     SetColor(DrawColour);
     ReacquireReadBuffer();
 }
@@ -66,11 +66,11 @@ static void AnimateBlock() {
     int16_t w = static_cast<int16_t>(x2 - x1), h = static_cast<int16_t>(y2 - y1);
     if (!BlockFits(w, h)) return;
     int32_t size = ImageBufferSize(w, h);
-    uint8_t* background = AllocateBlock(size);
-    uint8_t* sprite = AllocateBlock(size);
+    uint8_t* background = TryTakeMemory(size);
+    uint8_t* sprite = TryTakeMemory(size);
     if (!background || !sprite) {
-        ReleaseBlock(background);
-        ReleaseBlock(sprite);
+        GiveMemory(background);
+        GiveMemory(sprite);
         return;
     }
     int16_t wb = PixelsToImageBytes(w);
@@ -104,8 +104,8 @@ static void AnimateBlock() {
         Delay(delay);
     }
     if (flip) SetActivePage(0);
-    ReleaseBlock(background);
-    ReleaseBlock(sprite);
+    GiveMemory(background);
+    GiveMemory(sprite);
     SetColor(DrawColour);
 }
 
@@ -125,7 +125,7 @@ static bool SpanFits(int span) {
 // fit the grid and the destination's may not be 0: otherwise the screen stays as it is.
 static void StretchBlock() {
     ReleaseReadBuffer();
-    uint8_t* m = AllocateBlock(Grid * Grid);
+    uint8_t* m = TryTakeMemory(Grid * Grid);
     if (!m) {
         ReacquireReadBuffer();
         return;
@@ -164,7 +164,7 @@ static void StretchBlock() {
             }
     }
     SetColor(DrawColour);
-    ReleaseBlock(m);
+    GiveMemory(m);
     ReacquireReadBuffer();
 }
 

@@ -7,9 +7,9 @@
 #include "engine/StartUp.h"
 #include "engine/TextCommands.h"
 #include "host/Bios.h"
-#include "navigation/Navigation.h"
 #include "ui/Input.h"
 #include "ui/MessageBox.h"
+#include "ui/SharedState.h"
 
 static void ReadCommandLine() {
     ReadScriptLine();

@@ -2,11 +2,11 @@
 // programs found in the current directory and then along PATH.
 #include "engine/Launcher.h"
 
+#include "dos/dos_name.h"
+#include "dos/program.h"
 #include "engine/Script.h"
 #include "graphics/Kit.h"
 #include "host/Bios.h"
-#include "host/dos_name.h"
-#include "host/program.h"
 #include "ui/Input.h"
 #include "ui/MessageBox.h"
 #include "ui/SharedState.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "common/Number.h"
+#include "dos/dos_name.h"
 #include "engine/Script.h"
 #include "engine/TextCommands.h"
 #include "graphics/Kit.h"
-#include "host/dos_name.h"
 #include "ui/MessageBox.h"
 #include "ui/TextFiles.h"
 #include "ui/Video.h"

@@ -6,7 +6,6 @@
 #include "engine/Script.h"
 #include "engine/StartUp.h"
 #include "graphics/Kit.h"
-#include "navigation/Navigation.h"
 #include "ui/Fonts.h"
 #include "ui/Input.h"
 #include "ui/SharedState.h"
@@ -20,6 +19,7 @@ bool LinkTaken = false;
 bool PointerHidden = true;
 bool KeepScreen = false;
 Text<60> ReturnScreen;
+bool NoFinalWait = false; // read by start-up after the first chain of screens
 int32_t ReturnBytesLeft = 0;
 
 void ResetScreenState() {

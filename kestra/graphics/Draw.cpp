@@ -7,7 +7,7 @@
 
 #include "graphics/Kit.h"
 #include "graphics/KitState.h"
-#include "host/Bios.h"
+#include "graphics/Platform.h"
 
 namespace {
 

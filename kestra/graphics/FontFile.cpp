@@ -8,9 +8,9 @@
 #include <new>
 #include <vector>
 
+#include "dos/dos_name.h"
 #include "graphics/Kit.h"
 #include "graphics/KitState.h"
-#include "host/dos_name.h"
 
 namespace {
 

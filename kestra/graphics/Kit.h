@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "graphics/Platform.h"
+
 // ---- Modes -------------------------------------------------------------------------
 // Mode 0-29; -1 keeps the mode in force. Resets the position to (0,0), the colour to 0,
 // both justifications, the box border to 1 x 1 and the clipping to the whole screen.
@@ -107,13 +109,7 @@ void GetDacs(int16_t first, int16_t count, uint8_t* rgb);   // 3 bytes each
 void SetDacs(int16_t first, int16_t count, const uint8_t* rgb);
 
 // ---- Mouse -------------------------------------------------------------------------
-// Number of buttons, or -1 when there is no mouse; the pointer starts hidden.
-int16_t MouseInit();
-void MouseRelease();                // before a mode change
-void MouseShowCursor(int16_t show); // 1 or 0
-void MouseMoveTo(int16_t x, int16_t y);
-// buttons: bit 0 left, bit 1 right, bit 2 middle.
-void MouseGetState(int16_t* x, int16_t* y, int16_t* buttons);
+// MouseInit, MouseRelease, MouseShowCursor, MouseMoveTo, MouseGetState: graphics/Platform.h
 
 // ---- Fonts add-on (.KFN files) -----------------------------------------------------
 // Slot 1-32, now the current font, or 0 when the file cannot be loaded.

@@ -1,8 +1,8 @@
 // Video modes, the emulated adapter and the drawing state that a mode change resets.
+#include "dos/dos_name.h"
 #include "graphics/Kit.h"
 #include "graphics/KitState.h"
 #include "graphics/Screen.h"
-#include "host/dos_name.h"
 
 namespace {
 

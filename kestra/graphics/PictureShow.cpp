@@ -5,7 +5,7 @@
 #include "Pcx.h"
 #include "PictureColours.h"
 
-#include "host/dos_name.h"
+#include "dos/dos_name.h"
 
 #include <algorithm>
 #include <cstdio>

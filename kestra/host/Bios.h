@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "graphics/Platform.h"
+
 // True when a keystroke waits in the keyboard buffer. A request for input: takes the next
 // scripted event when the buffer is empty and pumps the window, so every poll keeps the
 // screen on view. A poll that finds nothing moves the virtual clock on by 1 ms (headless)
@@ -25,8 +27,7 @@ void ClearKeyboardBuffer();
 // not taken during it, except while a scripted button is held (its release must come).
 void BeginInputFlush();
 void EndInputFlush();
-// Waits ms milliseconds (headless: the virtual clock moves on by ms at once).
-void Delay(uint16_t ms);
+// Delay(ms), the millisecond wait, is declared with the kit's other needs from the machine.
 // PC speaker: a square wave of hz hertz until NoSound (0 Hz is silence).
 void Sound(uint16_t hz);
 void NoSound();

@@ -3,9 +3,6 @@
 
 #include <string_view>
 
-// The automatic demonstration is running: the screen loop returns after every screen.
-extern bool AutoMode;
-
 // Runs the presentation whose screen list file is named; returns after Quit, or at once
 // when the list cannot be loaded.
 void RunPresentation(std::string_view listFileName);

@@ -2,8 +2,6 @@
 // the program closes as it does when the list cannot be loaded.
 #include "navigation/Navigation.h"
 
-bool AutoMode = false;
-
 void RunPresentation(std::string_view listFileName) {
     (void)listFileName;
 }

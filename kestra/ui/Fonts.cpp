@@ -2,8 +2,8 @@
 // to the ROM character set and the character-by-character ROM text of mode 11.
 #include "ui/Fonts.h"
 
+#include "dos/dos_name.h"
 #include "graphics/Kit.h"
-#include "host/dos_name.h"
 #include "ui/MessageBox.h"
 #include "ui/Video.h"
 

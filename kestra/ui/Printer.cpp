@@ -1,5 +1,5 @@
 // LPT1: the channel opened at start-up, the BIOS status query and the printed lines.
-#include "host/printer.h"
+#include "dos/printer.h"
 #include "host/Host.h"
 #include "ui/TextFiles.h"
 

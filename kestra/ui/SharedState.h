@@ -1,4 +1,4 @@
-// Run state that belongs to the script interpreter and the automated index but that the
+// Run state that belongs to the script interpreter and the navigation but that the
 // user-interface services read or write themselves. It is defined here, at the bottom of
 // the dependency chain, so that every subsystem reaches it through one declaration.
 #pragma once
@@ -18,3 +18,7 @@ extern bool SearchCancelled;
 // The shared argument buffer of the script commands: the first command-line argument at
 // start-up, font names, program arguments, and what is typed into an input box.
 extern Text<80> ArgText;
+
+// The automatic demonstration is running: the screen loop returns after every screen and
+// scripts do not wait for input.
+extern bool AutoMode;

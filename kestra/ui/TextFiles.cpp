@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "host/dos_name.h"
+#include "dos/dos_name.h"
 
 namespace {
 

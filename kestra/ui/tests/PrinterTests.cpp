@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "Headless.h"
-#include "host/printer.h"
+#include "dos/printer.h"
 #include "ui/TextFiles.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "host/dos_file.h"
+#include "dos/dos_file.h"
 
-#include "host/dos_name.h"
+#include "dos/dos_name.h"
 
 #include <errno.h>
 #include <fcntl.h>

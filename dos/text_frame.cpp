@@ -1,6 +1,6 @@
-#include "host/text_frame.h"
+#include "dos/text_frame.h"
 
-#include "host/console.h"
+#include "dos/console.h"
 
 #include <string.h>
 

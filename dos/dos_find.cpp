@@ -1,6 +1,6 @@
-#include "host/dos_find.h"
+#include "dos/dos_find.h"
 
-#include "host/dos_name.h"
+#include "dos/dos_name.h"
 
 #include <dirent.h>
 #include <stdlib.h>

@@ -2,7 +2,7 @@
 // rules in the current directory and along PATH, with their command tails as argv.
 #include "Headless.h"
 
-#include "host/program.h"
+#include "dos/program.h"
 
 #include <fstream>
 #include <sstream>

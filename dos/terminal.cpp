@@ -1,6 +1,6 @@
-#include "host/terminal.h"
+#include "dos/terminal.h"
 
-#include "host/console.h"
+#include "dos/console.h"
 
 #include <errno.h>
 #include <poll.h>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/Drawing.h"
-#include "engine/Memory.h"
+#include "ui/Memory.h"
 
 namespace {
 
@@ -48,11 +48,11 @@ TEST(MemoryTest, ExhaustedHeapEndsWithRuntimeError203) {
 
 TEST(MemoryTest, BlockMemoryThatCannotBeHadIsRefusedQuietly) {
     InstallOutOfMemoryHandler();
-    EXPECT_EQ(AllocateBlock(0), nullptr);
-    EXPECT_EQ(AllocateBlock(-5), nullptr);
-    uint8_t* block = AllocateBlock(40000);
+    EXPECT_EQ(TryTakeMemory(0), nullptr);
+    EXPECT_EQ(TryTakeMemory(-5), nullptr);
+    uint8_t* block = TryTakeMemory(40000);
     ASSERT_NE(block, nullptr);
-    ReleaseBlock(block);
+    GiveMemory(block);
     EXPECT_EQ(block, nullptr);
     std::set_new_handler(nullptr);
 }
@@ -168,7 +168,9 @@ TEST_F(InProcessTest, LauncherLeavesTheDosCodeInStatusCode) {
         SCOPED_TRACE(c.name);
         StatusCode = -1;
         EXPECT_EQ(RunOrShowFile(c.name, false), c.handled);
-        if (c.status >= 0) EXPECT_EQ(StatusCode, c.status);
+        if (c.status >= 0) {
+            EXPECT_EQ(StatusCode, c.status);
+        }
         EXPECT_EQ(ArgText, c.args);
         EXPECT_EQ(ScriptLine, "  ");
     }

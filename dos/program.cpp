@@ -1,6 +1,6 @@
-#include "host/program.h"
+#include "dos/program.h"
 
-#include "host/dos_name.h"
+#include "dos/dos_name.h"
 
 #include <errno.h>
 #include <spawn.h>

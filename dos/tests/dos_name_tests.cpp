@@ -1,5 +1,5 @@
-#include "host/dos_name.h"
-#include "host/tests/temp_dir.h"
+#include "dos/dos_name.h"
+#include "dos/tests/temp_dir.h"
 
 #include <gtest/gtest.h>
 

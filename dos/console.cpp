@@ -1,7 +1,7 @@
-#include "host/console.h"
+#include "dos/console.h"
 
-#include "host/terminal.h"
-#include "host/text_format.h"
+#include "dos/terminal.h"
+#include "dos/text_format.h"
 
 #include <signal.h>
 #include <stdarg.h>

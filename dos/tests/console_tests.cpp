@@ -1,6 +1,6 @@
-#include "host/console.h"
-#include "host/terminal.h"
-#include "host/text_frame.h"
+#include "dos/console.h"
+#include "dos/terminal.h"
+#include "dos/text_frame.h"
 
 #include <gtest/gtest.h>
 

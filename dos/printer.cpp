@@ -1,5 +1,5 @@
 // The POSIX side of LPT1: a parallel-port device, a regular file, or nothing.
-#include "host/printer.h"
+#include "dos/printer.h"
 
 #include <errno.h>
 #include <fcntl.h>

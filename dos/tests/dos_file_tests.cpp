@@ -1,7 +1,7 @@
-#include "host/dos_file.h"
-#include "host/dos_find.h"
-#include "host/tests/temp_dir.h"
-#include "host/text_format.h"
+#include "dos/dos_file.h"
+#include "dos/dos_find.h"
+#include "dos/tests/temp_dir.h"
+#include "dos/text_format.h"
 
 #include <gtest/gtest.h>
 

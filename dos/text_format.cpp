@@ -1,4 +1,4 @@
-#include "host/text_format.h"
+#include "dos/text_format.h"
 
 #include <string.h>
 
