@@ -12,28 +12,6 @@ namespace {
 
 enum decoder_phase { PHASE_FRESH, PHASE_RUNNING, PHASE_FLUSHED, PHASE_ENDED };
 
-struct decoder_state {
-    model tree;
-    uint8_t* window;
-    uint32_t window_size;
-    uint32_t window_fill;
-    uint8_t* input;
-    uint32_t input_size;
-    uint32_t input_fill;
-    uint32_t read_pos;   // byte of the next bit
-    unsigned bit_offset; // 0 ... 7 within that byte
-    uint32_t last_delivery;
-    uint32_t history;    // H
-    uint32_t max_length; // L
-    unsigned width;      // W
-    uint32_t total;
-    bool exhausted; // a bit was wanted beyond the buffered input
-    bool complete;  // the end symbol was decoded
-    int phase;
-};
-
-decoder_state dec;
-
 struct stream_header {
     uint32_t history, max_length, threshold;
 };
@@ -53,11 +31,11 @@ bool read_header(const uint8_t* h, unsigned min_length, stream_header* out) {
 // read position; 0 bits beyond the buffered input, with the exhausted flag set. sync()
 // stores the position reached.
 struct bit_reader {
-    decoder_state* s;
+    codec_decoder* s;
     uint64_t buffer = 0;
     unsigned count = 0; // bits in buffer
     uint32_t next;      // next byte to load
-    explicit bit_reader(decoder_state* state) : s(state), next(state->read_pos) {
+    explicit bit_reader(codec_decoder* state) : s(state), next(state->read_pos) {
         refill();
         if (s->bit_offset && count >= s->bit_offset) {
             buffer >>= s->bit_offset;
@@ -130,55 +108,55 @@ struct bit_reader {
     }
 };
 
-int finish(step_area* area) {
-    dec.phase = PHASE_ENDED;
-    area->data = dec.window;
-    area->size = dec.window_fill;
+int finish(codec_decoder* dec, step_area* area) {
+    dec->phase = PHASE_ENDED;
+    area->data = dec->window;
+    area->size = dec->window_fill;
     return STEP_OUTPUT_READY;
 }
 
 // Reads byte 9 and the bytes it says to skip; false when the stream yields nothing.
-bool start_stream() {
-    if (dec.input_fill == 0) return false;
-    unsigned skip = dec.input[0];
+bool start_stream(codec_decoder* dec) {
+    if (dec->input_fill == 0) return false;
+    unsigned skip = dec->input[0];
     if (skip == 0xFF) {
-        dec.read_pos = 1;
+        dec->read_pos = 1;
         return true;
     }
-    if (dec.input_fill < skip + 1u || dec.input[skip] != 0xFF) return false;
-    dec.read_pos = skip + 1;
+    if (dec->input_fill < skip + 1u || dec->input[skip] != 0xFF) return false;
+    dec->read_pos = skip + 1;
     return true;
 }
 
 // Decodes one token into the window; false when the stream has ended or is damaged.
-bool decode_token(bit_reader& bits) {
-    uint32_t h = dec.total < dec.history - 1 ? dec.total : dec.history - 1;
-    model_grow(&dec.tree, h);
-    unsigned symbol = bits.decode_symbol(&dec.tree);
-    if (dec.exhausted) return false;
-    model_update(&dec.tree, symbol);
+bool decode_token(codec_decoder* dec, bit_reader& bits) {
+    uint32_t h = dec->total < dec->history - 1 ? dec->total : dec->history - 1;
+    model_grow(&dec->tree, h);
+    unsigned symbol = bits.decode_symbol(&dec->tree);
+    if (dec->exhausted) return false;
+    model_update(&dec->tree, symbol);
     if (symbol < MODEL_END) {
-        dec.window[dec.window_fill++] = uint8_t(symbol);
-        dec.total++;
-        progress_add(1);
+        dec->window[dec->window_fill++] = uint8_t(symbol);
+        dec->total++;
+        progress_add(&dec->progress, 1);
         return true;
     }
     if (symbol == MODEL_END) {
-        dec.complete = true;
+        dec->complete = true;
         return false;
     }
-    unsigned c = (symbol - MODEL_FIRST_MATCH) / dec.width;
-    unsigned k = (symbol - MODEL_FIRST_MATCH) % dec.width;
+    unsigned c = (symbol - MODEL_FIRST_MATCH) / dec->width;
+    unsigned k = (symbol - MODEL_FIRST_MATCH) % dec->width;
     uint32_t distance = (uint32_t(1) << c) | bits.take(c);
     uint32_t length = (uint32_t(1) << k) + bits.take(k) + 1;
-    if (dec.exhausted || distance > dec.window_fill || length > dec.max_length) return false;
-    uint8_t* to = dec.window + dec.window_fill;
+    if (dec->exhausted || distance > dec->window_fill || length > dec->max_length) return false;
+    uint8_t* to = dec->window + dec->window_fill;
     const uint8_t* from = to - distance;
     for (uint32_t i = 0; i < length; i++)
         to[i] = from[i];
-    dec.window_fill += length;
-    dec.total += length;
-    progress_add(length);
+    dec->window_fill += length;
+    dec->total += length;
+    progress_add(&dec->progress, length);
     return true;
 }
 
@@ -194,7 +172,8 @@ bool decoder_check_header(const uint8_t* header, engine_sizes* sizes) {
     return true;
 }
 
-bool decoder_init(const uint8_t* header, void* block, size_t block_size, step_area* input) {
+bool decoder_init(codec_decoder* dec, const uint8_t* header, void* block, size_t block_size,
+                  step_area* input) {
     stream_header h;
     if (!read_header(header, 256, &h)) return false;
     uint8_t* base = align_block(block, &block_size);
@@ -219,91 +198,92 @@ bool decoder_init(const uint8_t* header, void* block, size_t block_size, step_ar
     grow(window, MAX_BUFFER);
     grow(in, MAX_BUFFER);
 
-    memset(&dec, 0, sizeof dec);
-    dec.window = base + MODEL_AREA_BYTES;
-    dec.window_size = window;
-    dec.input = dec.window + window;
-    dec.input_size = in;
-    dec.history = h.history;
-    dec.max_length = h.max_length;
-    dec.width = model_width(h.max_length);
-    dec.phase = PHASE_FRESH;
-    model_init(&dec.tree, reinterpret_cast<model_area*>(base), h.threshold, dec.width);
-    progress_reset();
-    input->data = dec.input;
-    input->size = dec.input_size;
+    const uint32_t total = dec->progress.total;
+    memset(dec, 0, sizeof *dec);
+    dec->progress.total = total;
+    dec->window = base + MODEL_AREA_BYTES;
+    dec->window_size = window;
+    dec->input = dec->window + window;
+    dec->input_size = in;
+    dec->history = h.history;
+    dec->max_length = h.max_length;
+    dec->width = model_width(h.max_length);
+    dec->phase = PHASE_FRESH;
+    model_init(&dec->tree, reinterpret_cast<model_area*>(base), h.threshold, dec->width);
+    input->data = dec->input;
+    input->size = dec->input_size;
     return true;
 }
 
-bool decoder_stream_complete() {
-    return dec.complete;
+bool decoder_stream_complete(const codec_decoder* dec) {
+    return dec->complete;
 }
 
-int decoder_step(uint32_t n, step_area* area) {
-    if (dec.window == nullptr) return STEP_DONE; // never started
-    switch (dec.phase) {
+int decoder_step(codec_decoder* dec, uint32_t n, step_area* area) {
+    if (dec->window == nullptr) return STEP_DONE; // never started
+    switch (dec->phase) {
     case PHASE_ENDED: return STEP_DONE;
     case PHASE_FRESH: {
-        uint32_t room = dec.input_size - dec.input_fill;
-        dec.input_fill += n < room ? n : room;
-        dec.last_delivery = n;
+        uint32_t room = dec->input_size - dec->input_fill;
+        dec->input_fill += n < room ? n : room;
+        dec->last_delivery = n;
         // Wait for byte 9 and the bytes it skips while more input may come.
-        uint32_t want = dec.input_fill ? (dec.input[0] == 0xFF ? 1u : dec.input[0] + 1u) : 1u;
-        if (n != 0 && dec.input_fill < want) {
-            area->data = dec.input + dec.input_fill;
-            area->size = dec.input_size - dec.input_fill;
+        uint32_t want = dec->input_fill ? (dec->input[0] == 0xFF ? 1u : dec->input[0] + 1u) : 1u;
+        if (n != 0 && dec->input_fill < want) {
+            area->data = dec->input + dec->input_fill;
+            area->size = dec->input_size - dec->input_fill;
             return STEP_NEED_INPUT;
         }
-        if (!start_stream()) {
-            dec.phase = PHASE_ENDED;
+        if (!start_stream(dec)) {
+            dec->phase = PHASE_ENDED;
             return STEP_DONE;
         }
-        dec.phase = PHASE_RUNNING;
+        dec->phase = PHASE_RUNNING;
         break;
     }
     case PHASE_FLUSHED: {
-        uint32_t chunk = dec.window_size - dec.max_length - dec.history;
-        memmove(dec.window, dec.window + chunk, dec.window_fill - chunk);
-        dec.window_fill -= chunk;
+        uint32_t chunk = dec->window_size - dec->max_length - dec->history;
+        memmove(dec->window, dec->window + chunk, dec->window_fill - chunk);
+        dec->window_fill -= chunk;
         // A small window may still lack room for a longest match: hand out the next chunk
         // before any token is decoded (the history of H bytes stays).
-        if (dec.window_size - dec.window_fill <= dec.max_length) {
-            area->data = dec.window;
+        if (dec->window_size - dec->window_fill <= dec->max_length) {
+            area->data = dec->window;
             area->size = chunk;
             return STEP_OUTPUT_READY;
         }
-        dec.phase = PHASE_RUNNING;
+        dec->phase = PHASE_RUNNING;
         break;
     }
     default: {
-        uint32_t room = dec.input_size - dec.input_fill;
-        dec.input_fill += n < room ? n : room;
-        dec.last_delivery = n;
+        uint32_t room = dec->input_size - dec->input_fill;
+        dec->input_fill += n < room ? n : room;
+        dec->last_delivery = n;
         break;
     }
     }
 
-    bit_reader bits(&dec);
+    bit_reader bits(dec);
     for (;;) {
-        uint32_t unread = dec.input_fill - bits.byte_position();
-        if (dec.last_delivery != 0 && unread < LOOKAHEAD_BYTES) {
+        uint32_t unread = dec->input_fill - bits.byte_position();
+        if (dec->last_delivery != 0 && unread < LOOKAHEAD_BYTES) {
             bits.sync();
-            memmove(dec.input, dec.input + dec.read_pos, unread);
-            dec.input_fill = unread;
-            dec.read_pos = 0;
-            area->data = dec.input + unread;
-            area->size = dec.input_size - unread;
+            memmove(dec->input, dec->input + dec->read_pos, unread);
+            dec->input_fill = unread;
+            dec->read_pos = 0;
+            area->data = dec->input + unread;
+            area->size = dec->input_size - unread;
             return STEP_NEED_INPUT;
         }
-        if (!decode_token(bits)) {
+        if (!decode_token(dec, bits)) {
             bits.sync();
-            return finish(area);
+            return finish(dec, area);
         }
-        if (dec.window_size - dec.window_fill <= dec.max_length) {
+        if (dec->window_size - dec->window_fill <= dec->max_length) {
             bits.sync();
-            dec.phase = PHASE_FLUSHED;
-            area->data = dec.window;
-            area->size = dec.window_size - dec.max_length - dec.history;
+            dec->phase = PHASE_FLUSHED;
+            area->data = dec->window;
+            area->size = dec->window_size - dec->max_length - dec->history;
             return STEP_OUTPUT_READY;
         }
     }
