@@ -36,7 +36,30 @@ enum {
     STREAM_CHECK_SIZE = 9,    // bytes given to decoder_check_header / decoder_init
     CODEC_MAX_LENGTH = 1024,  // L: longest match the encoder writes
     CODEC_THRESHOLD = 8192,   // T: rescale threshold the encoder writes
+    CODEC_MIN_WINDOW = 512,   // smallest H
     CODEC_MAX_WINDOW = 32768, // largest H
+    CODEC_MAX_SELECTOR = 255, // dictionary-size selectors are 0 ... 255
+};
+
+// Marker bytes of the stream header.
+enum {
+    STREAM_TAG = 0x09,     // byte 0 (written, not tested)
+    STREAM_MAGIC = 0xFEFF, // bytes 1 and 2, little-endian
+    STREAM_START = 0xFF,   // byte 9 as written: the bit stream follows; any other value counts
+                           // bytes to skip, the last of which must be STREAM_START
+};
+
+// What the last result of an engine's step asked of the caller, or that it is done.
+enum class encoder_phase : uint8_t {
+    want_input, // the last result asked for input (or init offered it)
+    running,    // the last result handed out output
+    finished,   // the end token has been handed out
+};
+enum class decoder_phase : uint8_t {
+    fresh,   // byte 9 of the stream not yet seen
+    running, // decoding tokens
+    flushed, // the first part of the window has just been handed out
+    ended,   // the end symbol was met, or the stream could not be followed
 };
 
 // A part of an engine's memory block handed to the caller: where to put input (size =
@@ -98,7 +121,7 @@ struct codec_encoder {
     bool started;         // the normal phase has begun
     bool input_ended;     // end = N
     bool chain;           // the chain walk in place of the match tree
-    int phase;
+    encoder_phase phase;
 };
 
 struct codec_decoder {
@@ -119,7 +142,7 @@ struct codec_decoder {
     uint32_t total;
     bool exhausted; // a bit was wanted beyond the buffered input
     bool complete;  // the end symbol was decoded
-    int phase;
+    decoder_phase phase;
 };
 
 // ---- encoder --------------------------------------------------------------------------

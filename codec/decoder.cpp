@@ -10,8 +10,6 @@
 
 namespace {
 
-enum decoder_phase { PHASE_FRESH, PHASE_RUNNING, PHASE_FLUSHED, PHASE_ENDED };
-
 struct stream_header {
     uint32_t history, max_length, threshold;
 };
@@ -21,10 +19,10 @@ bool read_header(const uint8_t* h, unsigned min_length, stream_header* out) {
     out->history = h[3] | h[4] << 8;
     out->max_length = h[5] | h[6] << 8;
     out->threshold = h[7] | h[8] << 8;
-    if (magic != 0xFEFF) return false;
-    if (out->history < 512 || out->history > 32768) return false;
-    if (out->max_length < min_length || out->max_length > 16384) return false;
-    return out->threshold >= 512 && out->threshold <= 32768;
+    if (magic != STREAM_MAGIC) return false;
+    if (out->history < CODEC_MIN_WINDOW || out->history > CODEC_MAX_WINDOW) return false;
+    if (out->max_length < min_length || out->max_length > HEADER_MAX_LENGTH) return false;
+    return out->threshold >= HEADER_MIN_THRESHOLD && out->threshold <= HEADER_MAX_THRESHOLD;
 }
 
 // Bits least significant first within each byte, through a 64-bit register loaded from the
@@ -109,7 +107,7 @@ struct bit_reader {
 };
 
 int finish(codec_decoder* dec, step_area* area) {
-    dec->phase = PHASE_ENDED;
+    dec->phase = decoder_phase::ended;
     area->data = dec->window;
     area->size = dec->window_fill;
     return STEP_OUTPUT_READY;
@@ -119,11 +117,11 @@ int finish(codec_decoder* dec, step_area* area) {
 bool start_stream(codec_decoder* dec) {
     if (dec->input_fill == 0) return false;
     unsigned skip = dec->input[0];
-    if (skip == 0xFF) {
+    if (skip == STREAM_START) {
         dec->read_pos = 1;
         return true;
     }
-    if (dec->input_fill < skip + 1u || dec->input[skip] != 0xFF) return false;
+    if (dec->input_fill < skip + 1u || dec->input[skip] != STREAM_START) return false;
     dec->read_pos = skip + 1;
     return true;
 }
@@ -164,21 +162,23 @@ bool decode_token(codec_decoder* dec, bit_reader& bits) {
 
 bool decoder_check_header(const uint8_t* header, engine_sizes* sizes) {
     stream_header h;
-    if (!read_header(header, 16, &h)) return false;
-    uint32_t m = (h.history + h.max_length + 15) / 16;
-    sizes->minimum = m + 32 + 32 + 448;
-    sizes->preferred = m + 512 + 512 + 448;
-    sizes->maximum = 4095 + 4095 + 448;
+    if (!read_header(header, CHECK_MIN_LENGTH, &h)) return false;
+    // window (history and one longest match beyond what a step hands out) and input
+    // buffer: the smallest, the preferred and the largest
+    uint32_t m = units(h.history + h.max_length);
+    sizes->minimum = m + MIN_BUFFER_UNITS + MIN_BUFFER_UNITS + MODEL_AREA_UNITS;
+    sizes->preferred = m + PREFERRED_BUFFER_UNITS + PREFERRED_BUFFER_UNITS + MODEL_AREA_UNITS;
+    sizes->maximum = MAX_BUFFER_UNITS + MAX_BUFFER_UNITS + MODEL_AREA_UNITS;
     return true;
 }
 
 bool decoder_init(codec_decoder* dec, const uint8_t* header, void* block, size_t block_size,
                   step_area* input) {
     stream_header h;
-    if (!read_header(header, 256, &h)) return false;
+    if (!read_header(header, DECODE_MIN_LENGTH, &h)) return false;
     uint8_t* base = align_block(block, &block_size);
     uint32_t window_min = round16(MIN_BUFFER + h.history + h.max_length);
-    if (block_size > 0x7FFFFFFF) block_size = 0x7FFFFFFF;
+    if (block_size > BLOCK_SIZE_LIMIT) block_size = BLOCK_SIZE_LIMIT;
     uint32_t size = uint32_t(block_size);
     if (size < MODEL_AREA_BYTES + window_min + MIN_BUFFER) return false;
 
@@ -188,8 +188,8 @@ bool decoder_init(codec_decoder* dec, const uint8_t* header, void* block, size_t
     uint32_t window = window_min, in = MIN_BUFFER;
     auto grow = [&spare](uint32_t& part, uint32_t target) {
         if (part >= target) return;
-        uint32_t more = (target - part) & ~uint32_t(15);
-        if (more > (spare & ~uint32_t(15))) more = spare & ~uint32_t(15);
+        uint32_t more = whole_units(target - part);
+        if (more > whole_units(spare)) more = whole_units(spare);
         part += more;
         spare -= more;
     };
@@ -208,7 +208,7 @@ bool decoder_init(codec_decoder* dec, const uint8_t* header, void* block, size_t
     dec->history = h.history;
     dec->max_length = h.max_length;
     dec->width = model_width(h.max_length);
-    dec->phase = PHASE_FRESH;
+    dec->phase = decoder_phase::fresh;
     model_init(&dec->tree, reinterpret_cast<model_area*>(base), h.threshold, dec->width);
     input->data = dec->input;
     input->size = dec->input_size;
@@ -222,26 +222,27 @@ bool decoder_stream_complete(const codec_decoder* dec) {
 int decoder_step(codec_decoder* dec, uint32_t n, step_area* area) {
     if (dec->window == nullptr) return STEP_DONE; // never started
     switch (dec->phase) {
-    case PHASE_ENDED: return STEP_DONE;
-    case PHASE_FRESH: {
+    case decoder_phase::ended: return STEP_DONE;
+    case decoder_phase::fresh: {
         uint32_t room = dec->input_size - dec->input_fill;
         dec->input_fill += n < room ? n : room;
         dec->last_delivery = n;
         // Wait for byte 9 and the bytes it skips while more input may come.
-        uint32_t want = dec->input_fill ? (dec->input[0] == 0xFF ? 1u : dec->input[0] + 1u) : 1u;
+        uint32_t want =
+            dec->input_fill ? (dec->input[0] == STREAM_START ? 1u : dec->input[0] + 1u) : 1u;
         if (n != 0 && dec->input_fill < want) {
             area->data = dec->input + dec->input_fill;
             area->size = dec->input_size - dec->input_fill;
             return STEP_NEED_INPUT;
         }
         if (!start_stream(dec)) {
-            dec->phase = PHASE_ENDED;
+            dec->phase = decoder_phase::ended;
             return STEP_DONE;
         }
-        dec->phase = PHASE_RUNNING;
+        dec->phase = decoder_phase::running;
         break;
     }
-    case PHASE_FLUSHED: {
+    case decoder_phase::flushed: {
         uint32_t chunk = dec->window_size - dec->max_length - dec->history;
         memmove(dec->window, dec->window + chunk, dec->window_fill - chunk);
         dec->window_fill -= chunk;
@@ -252,7 +253,7 @@ int decoder_step(codec_decoder* dec, uint32_t n, step_area* area) {
             area->size = chunk;
             return STEP_OUTPUT_READY;
         }
-        dec->phase = PHASE_RUNNING;
+        dec->phase = decoder_phase::running;
         break;
     }
     default: {
@@ -281,7 +282,7 @@ int decoder_step(codec_decoder* dec, uint32_t n, step_area* area) {
         }
         if (dec->window_size - dec->window_fill <= dec->max_length) {
             bits.sync();
-            dec->phase = PHASE_FLUSHED;
+            dec->phase = decoder_phase::flushed;
             area->data = dec->window;
             area->size = dec->window_size - dec->max_length - dec->history;
             return STEP_OUTPUT_READY;

@@ -12,12 +12,11 @@
 
 namespace {
 
-enum { MIN_BUCKET_BITS = 9, MAX_BUCKET_BITS = 15, OUTPUT_RESERVE = 64 };
-
-enum encoder_phase {
-    ENC_WANT_INPUT, // the last result asked for input (or init offered it)
-    ENC_RUNNING,    // the last result handed out output
-    ENC_FINISHED,   // the end token has been handed out
+enum {
+    MIN_BUCKET_BITS = 9,
+    MAX_BUCKET_BITS = 15,
+    OUTPUT_RESERVE = 64,    // free output bytes below which a token ends the step
+    LITERAL_BITS_LIMIT = 7, // a match must cost fewer bits per byte it covers
 };
 
 struct block_layout {
@@ -111,7 +110,7 @@ bool try_match(codec_encoder* e, uint32_t length, uint32_t distance) {
     unsigned symbol = MODEL_FIRST_MATCH + c * e->tree.width + k;
     model_code_bits code = model_code(&e->tree, symbol);
     unsigned bits = code.length + c + k;
-    if (bits / length >= 7) return false;
+    if (bits / length >= LITERAL_BITS_LIMIT) return false;
     put_code(e, symbol, code);
     put_msb_first(e, distance, c);
     put_msb_first(e, length - 1, k);
@@ -174,7 +173,7 @@ int need_input(codec_encoder* e, step_area* area) {
         e->dict.buffer = e->input;
         e->dict.base = keep_from;
     }
-    e->phase = ENC_WANT_INPUT;
+    e->phase = encoder_phase::want_input;
     area->data = e->input + (e->end - e->base);
     area->size = e->input_size - (e->end - e->base);
     return STEP_NEED_INPUT;
@@ -192,30 +191,32 @@ int finish(codec_encoder* e, step_area* area) {
     model_grow(&e->tree, n < e->history - 1 ? n : e->history - 1);
     code_symbol(e, MODEL_END);
     if (e->bit_count > 0) put_bits(e, 0, 8 - e->bit_count);
-    e->phase = ENC_FINISHED;
+    e->phase = encoder_phase::finished;
     return hand_out(e, area);
 }
 
 } // namespace
 
 bool engine_plan(unsigned selector, engine_sizes* sizes) {
-    if (selector > 255) return false;
+    if (selector > CODEC_MAX_SELECTOR) return false;
     uint32_t h = window_size(selector);
     uint32_t links = 2 * units(link_bytes(h));
-    uint32_t model_units = MODEL_AREA_BYTES / 16;
+    uint32_t buckets_min = units(2u << MIN_BUCKET_BITS), buckets_max = units(2u << MAX_BUCKET_BITS);
     uint32_t window_units = units(h + CODEC_MAX_LENGTH);
     // The minimum carries two spare units, the preferred size 512 more bytes of input room.
-    sizes->minimum = model_units + 64 + links + 32 + window_units + 32 + 2;
-    sizes->preferred = model_units + 64 + links + 32 + 512 + window_units + 512;
-    sizes->maximum = model_units + 4096 + links + 4095 + 4095;
+    sizes->minimum = MODEL_AREA_UNITS + buckets_min + links + MIN_BUFFER_UNITS + window_units +
+                     MIN_BUFFER_UNITS + 2;
+    sizes->preferred = MODEL_AREA_UNITS + buckets_min + links + MIN_BUFFER_UNITS +
+                       PREFERRED_BUFFER_UNITS + window_units + PREFERRED_BUFFER_UNITS;
+    sizes->maximum = MODEL_AREA_UNITS + buckets_max + links + MAX_BUFFER_UNITS + MAX_BUFFER_UNITS;
     return true;
 }
 
 bool encoder_init(codec_encoder* e, unsigned selector, void* block, size_t block_size,
                   step_area* input) {
-    if (selector > 255) return false;
+    if (selector > CODEC_MAX_SELECTOR) return false;
     uint8_t* p = align_block(block, &block_size);
-    if (block_size > 0x7FFFFFFF) block_size = 0x7FFFFFFF;
+    if (block_size > BLOCK_SIZE_LIMIT) block_size = BLOCK_SIZE_LIMIT;
     const uint32_t size = uint32_t(block_size);
 
     block_layout l = {window_size(selector), MIN_BUCKET_BITS, 0, MIN_BUFFER};
@@ -225,8 +226,9 @@ bool encoder_init(codec_encoder* e, unsigned selector, void* block, size_t block
         uint32_t fixed =
             MODEL_AREA_BYTES + (2u << MIN_BUCKET_BITS) + MIN_BUFFER + CODEC_MAX_LENGTH + MIN_BUFFER;
         if (size < fixed) return false;
-        l.history = ((size - fixed) / 5) & ~15u;
-        if (l.history < 512) return false;
+        // two link entries of 2 bytes and one input byte per position
+        l.history = whole_units((size - fixed) / 5);
+        if (l.history < CODEC_MIN_WINDOW) return false;
         l.input = min_input(l.history);
     }
     spend_spare(l, size - layout_bytes(l));
@@ -254,18 +256,18 @@ bool encoder_init(codec_encoder* e, unsigned selector, void* block, size_t block
     e->dict.base = 0;
     dict_reset(&e->dict);
     e->history = l.history;
-    e->phase = ENC_WANT_INPUT;
+    e->phase = encoder_phase::want_input;
 
-    const uint8_t header[STREAM_HEADER_SIZE] = {0x09,
-                                                0xFF,
-                                                0xFE,
+    const uint8_t header[STREAM_HEADER_SIZE] = {STREAM_TAG,
+                                                uint8_t(STREAM_MAGIC),
+                                                uint8_t(STREAM_MAGIC >> 8),
                                                 uint8_t(l.history),
                                                 uint8_t(l.history >> 8),
                                                 uint8_t(CODEC_MAX_LENGTH),
                                                 uint8_t(CODEC_MAX_LENGTH >> 8),
                                                 uint8_t(CODEC_THRESHOLD),
                                                 uint8_t(CODEC_THRESHOLD >> 8),
-                                                0xFF};
+                                                STREAM_START};
     memcpy(e->output, header, sizeof header);
     e->output_fill = sizeof header;
 
@@ -279,14 +281,15 @@ uint32_t encoder_window(const codec_encoder* e) {
 }
 
 int encoder_step(codec_encoder* e, uint32_t n, step_area* area) {
-    if (e->phase == ENC_FINISHED || e->tree.a == nullptr) return STEP_DONE; // or never started
-    if (e->phase == ENC_WANT_INPUT) {
+    if (e->phase == encoder_phase::finished || e->tree.a == nullptr)
+        return STEP_DONE; // or never started
+    if (e->phase == encoder_phase::want_input) {
         uint32_t room = e->input_size - (e->end - e->base);
         if (n == 0)
             e->input_ended = true;
         else
             e->end += n < room ? n : room;
-        e->phase = ENC_RUNNING;
+        e->phase = encoder_phase::running;
     }
     const uint32_t max_length = CODEC_MAX_LENGTH;
     for (;;) {
