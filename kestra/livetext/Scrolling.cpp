@@ -19,6 +19,21 @@ int32_t BackToLineFeed(int32_t i) {
     return std::max(i, 0);
 }
 
+void SlideForwardWhenDeep() {
+    if (Viewer.TopPos > SlideForwardAbove) SlideForward();
+}
+
+void SlideBackWhenHigh() {
+    if (Viewer.TopPos < SlideBackBelow) SlideBack();
+}
+
+// At the very top of a buffer that does not start the file (after a last page longer than
+// the buffer), the buffer slides back first, so that moving up never stops short of the
+// start of the file.
+void SlideBackAtTop() {
+    if (Viewer.TopPos <= 1 && Viewer.BufferStart > 0) SlideBack();
+}
+
 } // namespace
 
 // TopPos ends on the LF after the old top line.
@@ -78,4 +93,27 @@ void FitLastPage() {
         if (row < Viewer.Rows) i--;
     }
     Viewer.TopPos = std::max(i, 0);
+}
+
+void ScrollLineDown() {
+    LineDown();
+    SlideForwardWhenDeep();
+}
+
+void ScrollLineUp() {
+    SlideBackAtTop();
+    if (Viewer.TopPos <= 1) return;
+    LineUp();
+    SlideBackWhenHigh();
+}
+
+void ScrollPageDown() {
+    PageDown();
+    SlideForwardWhenDeep();
+}
+
+void ScrollPageUp() {
+    SlideBackAtTop();
+    PageUp();
+    SlideBackWhenHigh();
 }

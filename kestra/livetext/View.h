@@ -81,6 +81,11 @@ void PageDown();
 void PageUp();
 // Makes a page that would run past the end of the data the last full page; sets AtEnd.
 void FitLastPage();
+// The commands that move the window, each with the slide of the buffer it may bring about.
+void ScrollLineDown();
+void ScrollLineUp();
+void ScrollPageDown();
+void ScrollPageUp();
 
 // ---- Drawing (Drawing.cpp) ---------------------------------------------------------
 // Index of the first byte of the top row.

@@ -75,20 +75,6 @@ void WaitForCommand() {
     }
 }
 
-void SlideForwardWhenDeep() {
-    if (Viewer.TopPos > SlideForwardAbove) SlideForward();
-}
-
-void SlideBackWhenHigh() {
-    if (Viewer.TopPos < SlideBackBelow) SlideBack();
-}
-
-// At the very top of a buffer that does not start the file (a last page longer than the
-// buffer), the buffer slides back first, so that moving up never stops short of the start.
-void SlideBackAtTop() {
-    if (Viewer.TopPos <= 1 && Viewer.BufferStart > 0) SlideBack();
-}
-
 void CarryOutCommand() {
     const uint8_t key = LastKey;
     const bool extended = LastKeyKind == KeyKindExtended;
@@ -101,23 +87,15 @@ void CarryOutCommand() {
     } else if (key == ';' || MiddlePressed) {
         ShowLiveTextHelp();
     } else if (SelectPressed || (extended && key == DownArrow)) {
-        LineDown();
-        SlideForwardWhenDeep();
+        ScrollLineDown();
     } else if (key == 'P') {
         PrintLiveText();
     } else if (key == 'Q') {
-        PageDown();
-        SlideForwardWhenDeep();
+        ScrollPageDown();
     } else if (key == 'I') {
-        SlideBackAtTop();
-        PageUp();
-        SlideBackWhenHigh();
+        ScrollPageUp();
     } else if (extended && key == UpArrow) {
-        SlideBackAtTop();
-        if (Viewer.TopPos > 1) {
-            LineUp();
-            SlideBackWhenHigh();
-        }
+        ScrollLineUp();
     } else if (key == 'G') {
         LoadTextStart();
     } else if (key == 'O') {
