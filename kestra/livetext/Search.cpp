@@ -21,21 +21,36 @@ void SkipLineEnds() {
         Viewer.TopPos++;
 }
 
-// The line from TopPos, upper-cased and in plain form, at most 100 characters; TopPos
-// ends on the LF after it (or just past the data). The last line of the file needs no LF.
-Text<RowCharacters> CollectLine() {
+// Every byte as the search compares it: in plain form, upper-cased.
+using CompareTable = uint8_t[256];
+
+void MakeCompareTable(CompareTable& table) {
+    for (int b = 0; b < 256; b++) {
+        const uint8_t plain = Viewer.Scrambled ? UnscrambleChar(static_cast<uint8_t>(b)) : b;
+        table[b] = static_cast<uint8_t>(UpperCaseChar(static_cast<char>(plain)));
+    }
+}
+
+// Takes the line from TopPos: true when its first 100 characters hold the phrase. TopPos
+// ends on the LF after the line (or just past the data): the last line of the file needs
+// no LF.
+bool LineHolds(std::string_view phrase, const CompareTable& table) {
     const int32_t end = DataEnd();
-    const int32_t from = std::min(Viewer.TopPos, end + 1);
+    int32_t from = std::min(Viewer.TopPos, end + 1);
     const void* lineFeed =
         std::memchr(Viewer.Buffer + from, LineFeed, static_cast<size_t>(end + 1 - from));
     const int32_t stop =
         lineFeed ? static_cast<int32_t>(static_cast<const uint8_t*>(lineFeed) - Viewer.Buffer)
                  : end + 1;
-    Text<RowCharacters> line;
-    for (int32_t i = from; i < stop && !line.Full(); i++)
-        if (!IsMarkerByte(i)) line.Append(UpperCaseChar(static_cast<char>(PlainByte(i))));
     Viewer.TopPos = stop;
-    return line;
+    while (from < stop && IsMarkerByte(from))
+        from++;
+    char line[RowCharacters];
+    const int length = std::min<int32_t>(stop - from, RowCharacters);
+    for (int i = 0; i < length; i++)
+        line[i] = static_cast<char>(table[Viewer.Buffer[from + i]]);
+    return std::string_view(line, static_cast<size_t>(length)).find(phrase) !=
+           std::string_view::npos;
 }
 
 // Puts the hit line on row (Rows div 2) - 2, or the bottom row of a small window, draws
@@ -75,6 +90,8 @@ Text<80> AskSearchPhrase() {
 void SearchLiveText(std::string_view phrase) {
     if (phrase.empty()) return;
     const Text<255> wanted = UpperCaseText(phrase);
+    CompareTable table;
+    MakeCompareTable(table);
     LoadTextStart();
     if (Viewer.ShowHints) ShowStatusLine("Searching...");
     // A key left over from before the search must not stop it.
@@ -82,8 +99,7 @@ void SearchLiveText(std::string_view phrase) {
     CancelPressed = false;
     do {
         SkipLineEnds();
-        const Text<RowCharacters> line = CollectLine();
-        if (line.View().find(wanted.View()) != std::string_view::npos) ShowHit(wanted.View());
+        if (LineHolds(wanted.View(), table)) ShowHit(wanted.View());
         if (Viewer.TopPos > SlideForwardAbove) SlideForward();
     } while (Viewer.TopPos < Viewer.LastIndex && LastKey != EscKey && !CancelPressed);
     FlushInput();

@@ -74,10 +74,6 @@ uint8_t PlainByte(int32_t i) {
     return Viewer.Scrambled ? UnscrambleChar(b) : b;
 }
 
-bool IsMarkerByte(int32_t i) {
-    return Viewer.Scrambled && Viewer.BufferStart + i <= 1;
-}
-
 void LoadTextStart() {
     Viewer.MoreAfter = true;
     Viewer.BufferStart = 0;

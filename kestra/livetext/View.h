@@ -64,7 +64,9 @@ inline bool IsLineFeed(int32_t i) {
 // The byte at index i as text: unscrambled for a scrambled file.
 uint8_t PlainByte(int32_t i);
 // The byte at index i is one of the scrambled file's two marker bytes.
-bool IsMarkerByte(int32_t i);
+inline bool IsMarkerByte(int32_t i) {
+    return Viewer.Scrambled && Viewer.BufferStart + i <= 1;
+}
 void LoadTextStart();
 void LoadTextEnd();
 void SlideForward();
