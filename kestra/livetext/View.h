@@ -1,6 +1,6 @@
 // The state of the one Live Text viewer and its inner operations. The state lives for one
-// call of RunLiveText; the buffer is taken when the file is opened and given back when the
-// viewer closes, so memory stays the same whatever the size of the file.
+// call of RunLiveText; the buffer is taken when the file is opened and given back before
+// RunLiveText returns, so memory stays the same whatever the size of the file.
 #pragma once
 
 #include <cstdint>

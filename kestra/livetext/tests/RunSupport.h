@@ -9,7 +9,8 @@
 
 #include "engine/tests/Headless.h"
 
-// "Line NNN: ..." lines, 1-based, each ended by CR LF; ShownRows gives rows of them.
+// "Line NNN: ..." lines, 1-based, each ended by CR LF; NumberedRows gives them as rows,
+// blank past the last line.
 std::string NumberedText(int count);
 std::vector<std::string> NumberedRows(int first, int count, int total);
 
