@@ -53,9 +53,16 @@ void Fold(const LineScan& scan, uint8_t* block, int length) {
 
 const uint8_t* FindPhrase(const LineScan& scan, const uint8_t* from, const uint8_t* to) {
     if (to - from < scan.PhraseLength) return nullptr;
+#if defined(__GLIBC__) || defined(__APPLE__) || defined(__FreeBSD__)
+    // The C library's search skips through the bytes several at a time.
     const void* at = memmem(from, static_cast<size_t>(to - from), scan.Phrase,
                             static_cast<size_t>(scan.PhraseLength));
     return static_cast<const uint8_t*>(at);
+#else
+    const uint8_t* at = std::search(
+        from, to, std::boyer_moore_horspool_searcher(scan.Phrase, scan.Phrase + scan.PhraseLength));
+    return at == to ? nullptr : at;
+#endif
 }
 
 const uint8_t* FindLF(const uint8_t* from, const uint8_t* to) {
