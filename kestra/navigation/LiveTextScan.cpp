@@ -26,6 +26,21 @@ uint8_t UpperCaseByte(uint8_t c) {
     return static_cast<uint8_t>(c - (static_cast<uint8_t>(c - 'a') < 26 ? 32 : 0));
 }
 
+// Eight bytes at once: a byte is a lower-case letter when its low seven bits reach 'a'
+// and stay below '{' and its top bit is clear; those lose bit 5 (0x20).
+void UpperCaseEight(uint8_t* bytes) {
+    constexpr uint64_t Ones = 0x0101010101010101u;
+    constexpr uint64_t Tops = 0x80 * Ones;
+    uint64_t x;
+    std::memcpy(&x, bytes, 8);
+    const uint64_t low = x & ~Tops;
+    const uint64_t fromA = low + (0x80 - 'a') * Ones;
+    const uint64_t pastZ = low + (0x80 - 'z' - 1) * Ones;
+    const uint64_t lower = fromA & ~pastZ & ~x & Tops;
+    x ^= lower >> 2;
+    std::memcpy(bytes, &x, 8);
+}
+
 // Decoded and upper-cased byte of a scrambled file. CR and LF are stored as they are;
 // another byte that decodes to LF becomes NUL, so that only the file's own LFs end lines
 // (neither can be part of a phrase).
@@ -45,8 +60,10 @@ void Fold(const LineScan& scan, uint8_t* block, int length) {
         for (int i = 0; i < length; i++)
             block[i] = ScrambledFold[block[i]];
     } else {
-        // Plain arithmetic, so that the compiler can do many bytes at a time.
-        for (int i = 0; i < length; i++)
+        int i = 0;
+        for (; i + 8 <= length; i += 8)
+            UpperCaseEight(block + i);
+        for (; i < length; i++)
             block[i] = UpperCaseByte(block[i]);
     }
 }

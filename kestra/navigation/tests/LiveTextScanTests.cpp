@@ -134,6 +134,21 @@ TEST(LineScanRandomTest, AgreesWithTheReading) {
     EXPECT_LT(found, 2500);
 }
 
+// Every byte value, in runs long enough for the word-at-a-time upper-casing: only a-z
+// change.
+TEST(LineScanPlainTest, UpperCasesTheLettersOnly) {
+    for (int b = 0; b < 256; b++) {
+        if (b == '\n') continue;
+        const char c = static_cast<char>(b);
+        const char upper = b >= 'a' && b <= 'z' ? static_cast<char>(b - 32) : c;
+        const std::string text = "x" + std::string(17, c) + "\n";
+        EXPECT_TRUE(ScanInBlocks(text, std::string(9, upper), false, {IndexBlockSize})) << b;
+        if (upper != c) {
+            EXPECT_FALSE(ScanInBlocks(text, std::string(9, c), false, {IndexBlockSize})) << b;
+        }
+    }
+}
+
 // A scrambled byte that decodes to LF stays within its line: the phrase after it stands
 // beyond the 100th character.
 TEST(LineScanScrambledTest, ADecodedLineFeedEndsNoLine) {
