@@ -56,6 +56,8 @@ const Command Commands[] = {
     {"Left_stops_at_Help", "key Left\nkey Left\nkey Left\nkey Left\nkey Enter\nkey x\n", {1}, 1},
     {"letters_choose_in_either_case", "key N\nkey n\nkey B\n", {1, 2, 3, 2}, 2},
     {"other_keys_do_nothing", "key x\nkey 5\nkey Up\nkey Down\nkey F2\nkey n\n", {1, 2}, 2},
+    // Home and Page Down deliver the codes of G and Q as extended keys.
+    {"extended_keys_are_no_letters", "key Home\nkey PgDn\nkey n\n", {1, 2}, 2},
     {"F1_is_Help_and_the_screen_stays", "key F1\nkey x\nkey n\n", {1, 2}, 2},
     {"a_left_click_chooses_its_column", "click 120 20\nclick 210 300\n", {1, 1, 2}, 2},
     {"a_click_on_the_bar_too", "click 170 340\nclick 179 345\n", {1, 2, 3}, 3},
