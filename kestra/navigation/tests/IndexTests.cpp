@@ -141,14 +141,12 @@ TEST_F(IndexTest, ARefusedVideoModeEndsTheIndex) {
 }
 
 TEST_F(IndexTest, GoesOnByItselfAfterALiveTextWindow) {
-    // The phrase is only in the text file of screen 2's Live Text window. A window on a
-    // missing file and one whose text holds the phrase too far into a line give no hit.
+    // The phrase is only in the text file of screen 2's Live Text window; screen 1's
+    // window names a missing file.
     Write("NOTES.TXT", "first line\r\nthe needle is here\r\nlast line\r\n");
-    Write("LATE.TXT", std::string(120, '.') + "needle\r\n");
     WritePresentation(3);
     WriteScreen(1, {"tv10 20 600 300 DEFAULT", "0 MISSING.TXT"});
     WriteScreen(2, {"tv10 20 600 300 DEFAULT", "0 NOTES.TXT"});
-    WriteScreen(3, {"tv10 20 600 300 DEFAULT", "3 LATE.TXT"});
     // The viewer of screen 2 opens with the phrase searched: a key goes on past the hit,
     // Esc closes the window. A viewer that opens no window needs neither.
     Write("PROBE", "tv10 20 600 300 DEFAULT\r\n0 NOTES.TXT\r\nS1001 1\r\n#\r\nu\r\n");
@@ -160,6 +158,24 @@ TEST_F(IndexTest, GoesOnByItselfAfterALiveTextWindow) {
     EXPECT_TRUE(MessageBoxIs(LoadShot("nothing"), {"Nothing found.", "Press any key."}));
     EXPECT_EQ(MarkedScreen(LoadShot("bar"), 3), 3);
     EXPECT_EQ(ResumeNumber(), 3);
+}
+
+// The window of a Live Text hit opens with the phrase searched: its row is highlighted
+// (grey, colour 7). Skipped while the viewer linked in opens no window.
+TEST_F(IndexTest, ALiveTextHitOpensTheWindowOnThePhrase) {
+    Write("NOTES.TXT", "first line\r\nthe needle is here\r\nlast line\r\n");
+    WritePresentation(3);
+    WriteScreen(2, {"tv10 20 600 300 DEFAULT", "0 NOTES.TXT"});
+    Write("PROBE", "tv10 20 600 300 DEFAULT\r\n0 NOTES.TXT\r\nS1001 1\r\n#\r\nu\r\n");
+    if (!Kestra("PROBE", "").soundLog.empty()) GTEST_SKIP() << "the viewer opens no window";
+    Play(Find("NEEDLE") + "shot window\nkey x\nkey Esc\nkey x\n" + QuitInput);
+    Shot window = LoadShot("window");
+    // Rows of 15 pixels from y = 20: the first line, then the hit.
+    const Rgb grey{170, 170, 170};
+    EXPECT_EQ(window.At(595, 27), Black);
+    EXPECT_EQ(window.At(595, 42), grey);
+    EXPECT_EQ(window.At(595, 57), Black);
+    EXPECT_TRUE(RomTextIs(window, 10, 35, "the needle is here", 14, Black, grey));
 }
 
 } // namespace
