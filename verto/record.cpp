@@ -87,8 +87,8 @@ int copy_stored() {
     return DATA_DONE;
 }
 
-void print_percent(int* shown) {
-    int percent = int(progress_percent());
+void print_percent(const codec_progress* progress, int* shown) {
+    int percent = int(progress_percent(progress));
     if (percent == *shown) return;
     *shown = percent;
     console_printf("\r\r\r           %d%% complete", percent);
@@ -101,13 +101,15 @@ int decode_stream(bool show_percent) {
     if (dos_read(archive_handle, stream_header, sizeof stream_header) !=
         int32_t(sizeof stream_header))
         return DATA_BAD_HEADER;
-    progress_set_total(data_record->file_size);
+    static codec_decoder decoder;
+    progress_set_total(&decoder.progress, data_record->file_size);
     engine_sizes sizes;
     if (!decoder_check_header(stream_header, &sizes)) return DATA_BAD_HEADER;
     uint32_t size = sizes.preferred * CODEC_UNIT;
     if (size > decoder_block_size) size = decoder_block_size;
     step_area area;
-    if (!decoder_init(stream_header, decoder_block, size, &area)) return DATA_BAD_HEADER;
+    if (!decoder_init(&decoder, stream_header, decoder_block, size, &area))
+        return DATA_BAD_HEADER;
     int shown = -1;
     bool input_ended = false;
     int empty_deliveries = 0;
@@ -127,8 +129,8 @@ int decode_stream(bool show_percent) {
             if (!put_bytes(area.data, area.size)) return DATA_WRITE_ERROR;
             if (data->too_long) return DATA_DONE; // more than the record says: damaged
         }
-        result = decoder_step(count, &area);
-        if (show_percent) print_percent(&shown);
+        result = decoder_step(&decoder, count, &area);
+        if (show_percent) print_percent(&decoder.progress, &shown);
         if (result == STEP_DONE) return DATA_DONE;
     }
 }
