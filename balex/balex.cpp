@@ -19,6 +19,7 @@ char output_name[NAME_SIZE];
 char output_path[NAME_SIZE];
 char output_temp[TEMP_PATH_SIZE];
 int output_handle = -1;
+dos_file_id output_ids[3];
 uint32_t header_position;
 uint32_t next_record_position;
 uint16_t file_count;
@@ -72,6 +73,7 @@ const char* const HELP_NOTES[] = {
     "short alias such as README~1.GZ, each reported as \"Stored as README~1.GZ: NAME\".",
     "The archive is written under a temporary name and replaces OUTPUT.EXE only when it is",
     "complete; when no file matches, an existing OUTPUT.EXE is left as it was.",
+    "Files are coded on every processor; BALEX_WORKERS=N sets how many at once.",
     "Exit status: 0 done, 1 a failure or no file found, 2 too few arguments.",
 };
 
@@ -201,6 +203,9 @@ bool prepare_output() {
     }
     header_position = uint32_t(position);
     next_record_position = header_position + ARCHIVE_HEADER_SIZE;
+    output_ids[0] = dos_id_of_name(output_name);
+    output_ids[1] = dos_id_of_name("/proc/self/exe");
+    output_ids[2] = dos_id_of_handle(output_handle);
     draw_layout();
     return true;
 }
@@ -371,8 +376,14 @@ int balex_run(int argc, char** argv) {
         if (!engine_block) {
             report_failure(" Unable to allocate memory");
         } else {
-            for (int i = 1; i < argc - 1 && !user_exit && !run_failed; i++)
-                search_and_pack(argv[i]);
+            static match_walk walk;
+            walk.specs = argv + 1;
+            walk.spec_count = argc - 2;
+            int workers = worker_count();
+            if (workers > 1)
+                pack_in_parallel(&walk, workers);
+            else
+                pack_one_by_one(&walk);
             free(engine_block);
             engine_block = nullptr;
             if (!run_failed) finish_archive();

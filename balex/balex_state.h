@@ -3,12 +3,17 @@
 #pragma once
 
 #include "balex/archive.h"
+#include "codec/codec.h"
+#include "dos/dos_file.h"
+#include "dos/dos_find.h"
 #include "dos/temp_file.h"
+
+#include <atomic>
 
 #include <stddef.h>
 #include <stdint.h>
 
-enum { NAME_SIZE = 512 };
+enum { NAME_SIZE = 512, HOST_PATH_SIZE = 4096 + 256 };
 
 // Run state of one build.
 extern char own_name[NAME_SIZE];         // the program's file name, to skip itself
@@ -17,6 +22,9 @@ extern char output_name[NAME_SIZE];      // with the extension .EXE
 extern char output_path[NAME_SIZE];      // the host path the archive is renamed to when complete
 extern char output_temp[TEMP_PATH_SIZE]; // the archive while it is written
 extern int output_handle;                // open on output_temp, -1 when none
+// The files never packed, looked up once (a folder may hold thousands of files): an old
+// archive of the output's name, the builder itself, the archive being written.
+extern dos_file_id output_ids[3];
 extern uint32_t header_position;
 extern uint32_t next_record_position;
 extern uint16_t file_count;
@@ -29,9 +37,66 @@ extern size_t engine_block_size;
 extern bool user_exit;  // Esc and Y between files: finish with what was packed
 extern bool run_failed; // a failure message was shown: end with status 1
 
-// Packs every match of one filespec; stops early when the user chooses to exit or on a
-// failure.
-void search_and_pack(const char* filespec);
+// ---- the files to pack, in order (pack.cpp) ----
+// The matches of the filespecs one after the other.
+struct match_walk {
+    char* const* specs;
+    int spec_count;
+    int next_spec;
+    bool searching; // find holds a search
+    dos_find find;
+    char prefix[NAME_SIZE]; // the filespec's drive and directory
+};
+// The next match: its path as the filespec names it, its host path, its name. False after
+// the last.
+bool next_match(match_walk* walk, char* path, char* host_path, char* name);
+void end_walk(match_walk* walk);
+
+// A match as found, before the archive's state decides about it.
+enum { MATCH_FILE, MATCH_ITSELF, MATCH_UNREADABLE, MATCH_TOO_LARGE };
+struct file_match {
+    char path[NAME_SIZE * 2];
+    char name[256];
+    int kind;
+    int source; // open for MATCH_FILE
+    int64_t length;
+};
+void open_match(const char* path, const char* host_path, const char* name, file_match* match);
+void close_match(file_match* match);
+// Whether the file is packed, as the archive stands: notices for the files skipped, the
+// failure for one that cannot be opened (false, run_failed set).
+bool admit_match(const file_match& match);
+
+// Coding a file: its stream from the source into another file.
+enum { ENCODE_OK, ENCODE_READ_ERROR, ENCODE_WRITE_ERROR, ENCODE_SYSTEM_ERROR, ENCODE_CANCELLED };
+struct encode_result {
+    uint16_t crc; // of the bytes read
+    uint32_t bytes_read;
+    uint32_t stream_length; // bytes written
+};
+// A worker's coding seen from the screen: the percentage, and a request to stop.
+struct encode_watch {
+    std::atomic<int> percent;
+    std::atomic<bool> cancel;
+};
+// Codes the length bytes of from into to with the encoder in block. Without a watch the
+// screen shows the operation and percentage as it goes.
+int encode_file(int from, int to, codec_encoder* encoder, uint8_t* block, size_t block_size,
+                uint32_t length, encode_result* coded, encode_watch* watch);
+
+// The record of an admitted file, in the archive's order: begin_record writes its header
+// (the file's name, number and alias notice on the screen) and takes over the source;
+// end_record completes it from the coded stream, which then follows the header in the
+// archive, or stores the file when the stream is longer. False after a failure message.
+bool begin_record(const file_match& match);
+bool end_record(int encode_result_code, const encode_result& coded);
+
+// Packs every match: one after the other, or several at once (parallel.cpp) with the same
+// archive and the same screens. Stops early when the user chooses to exit or on a failure.
+void pack_one_by_one(match_walk* walk);
+void pack_in_parallel(match_walk* walk, int workers);
+// The number of workers: BALEX_WORKERS, else the processors this process may use.
+int worker_count();
 
 // ---- record names (record_name.cpp) ----
 // Forgets the names taken so far (a new archive).

@@ -1,3 +1,6 @@
+// Packing one file: the checks that decide whether it is taken, the coding of its bytes,
+// and its record around them. With one worker the file is coded straight into the archive
+// (packing.cpp runs several at once and writes their records in the same order).
 #include "balex/archive.h"
 #include "balex/balex_state.h"
 #include "codec/codec.h"
@@ -18,7 +21,7 @@ const char WRITING[] = "  WRITING  ";
 
 enum { MAX_FILES = 65535 }; // file_count is a 16-bit number
 
-// The file being packed.
+// The file whose record is being written (its match owns the handle).
 int source = -1;
 file_record record;
 uint32_t record_start;
@@ -35,11 +38,13 @@ bool is_skipped(const char* path, const char* name) {
            dos_name_compare(path, output_arg) == 0 || dos_name_compare(name, out_base) == 0;
 }
 
-// ... and as the same files reached under other names, the archive's temporary file too.
+// ... and as the same files reached under other names (output_ids), the archive's
+// temporary file too.
 bool is_archive_or_builder(int handle) {
-    return dos_same_file_handle(output_name, handle) ||
-           dos_same_file_handle("/proc/self/exe", handle) ||
-           dos_same_handles(handle, output_handle);
+    dos_file_id id = dos_id_of_handle(handle);
+    for (const dos_file_id& skipped : output_ids)
+        if (dos_same_id(id, skipped)) return true;
+    return false;
 }
 
 bool write_record_header() {
@@ -48,46 +53,18 @@ bool write_record_header() {
     return dos_seek(output_handle, record_start) && dos_write(output_handle, bytes, sizeof bytes);
 }
 
-void close_source() {
-    if (source >= 0) dos_close(source);
-    source = -1;
-}
-
 bool fail(const char* message) {
-    close_source();
     report_failure(message);
     return false;
 }
 
-// Feeds the file to the encoder and writes its stream behind the record header.
-bool compress_stream() {
-    static codec_encoder encoder;
-    progress_set_total(&encoder.progress, record.file_size);
-    step_area area;
-    if (!encoder_init(&encoder, 0, engine_block, engine_block_size, &area))
-        return fail("\n\r Compression system error\n\r");
-    int result = STEP_NEED_INPUT;
-    for (;;) {
-        uint32_t n = 0;
-        if (result == STEP_NEED_INPUT) {
-            show_operation(READING);
-            int32_t got = dos_read(source, area.data, area.size);
-            if (got < 0) return fail("\n\r Error reading from input file");
-            n = uint32_t(got);
-            record.crc = crc16_update(area.data, n, record.crc);
-            bytes_read += n;
-        } else if (result == STEP_OUTPUT_READY) {
-            show_operation(WRITING);
-            if (!dos_write(output_handle, area.data, area.size))
-                return fail("\n\r Error writing to output file");
-            compressed_bytes += area.size;
-            stream_length += area.size;
-        }
-        show_operation(COMPRESSING);
-        result = encoder_step(&encoder, n, &area);
-        show_progress(progress_percent(&encoder.progress));
-        if (result == STEP_DONE) return true;
-    }
+// A file that cannot be recorded: a notice, counted in the report.
+bool skip(const char* format, const char* name) {
+    char text[NAME_SIZE + 32];
+    snprintf(text, sizeof text, format, name);
+    show_notice(text);
+    skipped_count++;
+    return false;
 }
 
 // The stream came out longer than the file: the file's bytes are stored instead.
@@ -129,90 +106,177 @@ bool complete_record() {
     record.file_size = bytes_read;
     if (!write_record_header() || !dos_seek(output_handle, next_record_position))
         return fail("\n\r Error writing to output file");
-    close_source();
     return true;
 }
 
-// A file that cannot be recorded: a notice, counted in the report.
-bool skip(const char* format, const char* name) {
-    char text[NAME_SIZE + 32];
-    snprintf(text, sizeof text, format, name);
-    show_notice(text);
-    skipped_count++;
-    return true;
+// The one-worker way: the file's stream straight behind its record header.
+void pack_here(const file_match& match) {
+    if (!begin_record(match)) return;
+    static codec_encoder encoder;
+    encode_result coded;
+    int result = encode_file(source, output_handle, &encoder, engine_block, engine_block_size,
+                             record.file_size, &coded, nullptr);
+    end_record(result, coded);
 }
 
-// path is the filespec's prefix and the name, host_path the file itself.
-bool pack_file(const char* path, const char* host_path, const char* name) {
-    if (is_skipped(path, name)) return true;
-    if (file_count >= MAX_FILES) return skip("Archive full, skipped: %s", name);
-    source = dos_open_read_path(host_path);
-    if (source < 0) {
+} // namespace
+
+void open_match(const char* path, const char* host_path, const char* name, file_match* match) {
+    snprintf(match->path, sizeof match->path, "%s", path);
+    snprintf(match->name, sizeof match->name, "%s", name);
+    match->source = -1;
+    match->length = 0;
+    if (is_skipped(path, name)) {
+        match->kind = MATCH_ITSELF;
+        return;
+    }
+    match->source = dos_open_read_path(host_path);
+    if (match->source < 0) {
+        match->kind = MATCH_UNREADABLE;
+        return;
+    }
+    match->length = dos_file_length(match->source);
+    if (match->length < 0) match->length = 0;
+    // The size field holds 32 bits, and so do the offsets of the records.
+    match->kind = is_archive_or_builder(match->source)  ? MATCH_ITSELF
+                  : match->length > int64_t(UINT32_MAX) ? MATCH_TOO_LARGE
+                                                        : MATCH_FILE;
+    if (match->kind != MATCH_FILE) {
+        dos_close(match->source);
+        match->source = -1;
+    }
+}
+
+void close_match(file_match* match) {
+    if (match->source >= 0) dos_close(match->source);
+    match->source = -1;
+}
+
+bool admit_match(const file_match& m) {
+    // In the order the checks met a file as it was found.
+    if (m.kind == MATCH_ITSELF) return false;
+    if (file_count >= MAX_FILES) return skip("Archive full, skipped: %s", m.name);
+    if (m.kind == MATCH_UNREADABLE) {
         file_count++;
-        show_file(name);
+        show_file(m.name);
         return fail("\n\r Unable to open input file\n\r");
     }
-    if (is_archive_or_builder(source)) {
-        close_source();
-        return true;
-    }
-    // The size field holds 32 bits, and so do the offsets of the records.
-    int64_t length = dos_file_length(source);
-    if (length > int64_t(UINT32_MAX)) {
-        close_source();
-        return skip("File too large, skipped: %s", name);
-    }
-    if (length < 0) length = 0;
-    if (uint64_t(next_record_position) + RECORD_HEADER_SIZE + uint64_t(length) > UINT32_MAX) {
-        close_source();
-        return skip("Archive full, skipped: %s", name);
-    }
+    if (m.kind == MATCH_TOO_LARGE) return skip("File too large, skipped: %s", m.name);
+    if (uint64_t(next_record_position) + RECORD_HEADER_SIZE + uint64_t(m.length) > UINT32_MAX)
+        return skip("Archive full, skipped: %s", m.name);
+    return true;
+}
+
+bool begin_record(const file_match& m) {
+    source = m.source;
     memset(&record, 0, sizeof record);
-    if (record_name_take(name, record.name)) {
+    if (record_name_take(m.name, record.name)) {
         char text[NAME_SIZE + 32];
-        snprintf(text, sizeof text, "Stored as %s: %s", record.name, name);
+        snprintf(text, sizeof text, "Stored as %s: %s", record.name, m.name);
         show_notice(text);
         renamed_count++;
     }
     file_count++;
-    show_file(name);
+    show_file(m.name);
     int attributes = dos_get_attributes_handle(source);
     record.attributes = uint16_t(attributes < 0 ? DOS_ARCHIVE : attributes);
     if (!dos_get_time(source, &record.time_stamp)) record.time_stamp = 0;
-    record.file_size = uint32_t(length);
+    record.file_size = uint32_t(m.length);
     total_bytes += record.file_size;
     record_start = next_record_position;
     record.record_length = record_start; // a placeholder until the record is complete
     record.method = METHOD_COMPRESSED;
     bytes_read = stream_length = 0;
     if (!write_record_header()) return fail("\n\r Error writing to output file");
-    if (!compress_stream()) return false;
+    return true;
+}
+
+bool end_record(int result, const encode_result& coded) {
+    if (result == ENCODE_SYSTEM_ERROR) return fail("\n\r Compression system error\n\r");
+    if (result == ENCODE_READ_ERROR) return fail("\n\r Error reading from input file");
+    if (result != ENCODE_OK) return fail("\n\r Error writing to output file");
+    record.crc = coded.crc;
+    bytes_read = coded.bytes_read;
+    stream_length = coded.stream_length;
+    compressed_bytes += stream_length;
     if (stream_length > bytes_read && !store_file()) return false;
     return complete_record();
 }
 
-} // namespace
-
-void search_and_pack(const char* filespec) {
-    // The drive and directory of the filespec prefix every match.
-    char prefix[NAME_SIZE];
-    size_t cut = 0;
-    for (size_t i = 0; filespec[i]; i++)
-        if (filespec[i] == '\\' || filespec[i] == '/' || (i == 1 && filespec[i] == ':'))
-            cut = i + 1;
-    if (cut >= sizeof prefix) return;
-    memcpy(prefix, filespec, cut);
-    prefix[cut] = 0;
-
-    dos_find find;
-    for (bool found = dos_find_first(filespec, &find); found; found = dos_find_next(&find)) {
-        show_operation(SEARCHING);
-        char path[NAME_SIZE * 2], host_path[sizeof find.dir + sizeof find.name];
-        snprintf(path, sizeof path, "%s%s", prefix, find.name);
-        if (!dos_find_path(&find, host_path, sizeof host_path)) continue;
-        if (!pack_file(path, host_path, find.name)) break;
-        check_exit_key();
-        if (user_exit) break;
+int encode_file(int from, int to, codec_encoder* encoder, uint8_t* block, size_t block_size,
+                uint32_t length, encode_result* coded, encode_watch* watch) {
+    memset(coded, 0, sizeof *coded);
+    bool on_screen = watch == nullptr;
+    progress_set_total(&encoder->progress, length);
+    step_area area;
+    if (!encoder_init(encoder, 0, block, block_size, &area)) return ENCODE_SYSTEM_ERROR;
+    int result = STEP_NEED_INPUT;
+    for (;;) {
+        uint32_t n = 0;
+        if (result == STEP_NEED_INPUT) {
+            if (on_screen) show_operation(READING);
+            int32_t got = dos_read(from, area.data, area.size);
+            if (got < 0) return ENCODE_READ_ERROR;
+            n = uint32_t(got);
+            coded->crc = crc16_update(area.data, n, coded->crc);
+            coded->bytes_read += n;
+        } else if (result == STEP_OUTPUT_READY) {
+            if (on_screen) show_operation(WRITING);
+            if (!dos_write(to, area.data, area.size)) return ENCODE_WRITE_ERROR;
+            coded->stream_length += area.size;
+        }
+        if (on_screen) show_operation(COMPRESSING);
+        result = encoder_step(encoder, n, &area);
+        unsigned percent = progress_percent(&encoder->progress);
+        if (on_screen) {
+            show_progress(percent);
+        } else {
+            watch->percent.store(int(percent), std::memory_order_relaxed);
+            if (watch->cancel.load(std::memory_order_relaxed)) return ENCODE_CANCELLED;
+        }
+        if (result == STEP_DONE) return ENCODE_OK;
     }
-    dos_find_close(&find);
+}
+
+bool next_match(match_walk* walk, char* path, char* host_path, char* name) {
+    for (;;) {
+        if (!walk->searching) {
+            if (walk->next_spec >= walk->spec_count) return false;
+            const char* filespec = walk->specs[walk->next_spec++];
+            // The drive and directory of the filespec prefix every match.
+            size_t cut = 0;
+            for (size_t i = 0; filespec[i]; i++)
+                if (filespec[i] == '\\' || filespec[i] == '/' || (i == 1 && filespec[i] == ':'))
+                    cut = i + 1;
+            if (cut >= sizeof walk->prefix) continue;
+            memcpy(walk->prefix, filespec, cut);
+            walk->prefix[cut] = 0;
+            walk->searching = dos_find_first(filespec, &walk->find);
+        } else {
+            walk->searching = dos_find_next(&walk->find);
+        }
+        if (!walk->searching) continue;
+        snprintf(path, NAME_SIZE * 2, "%s%s", walk->prefix, walk->find.name);
+        snprintf(name, 256, "%s", walk->find.name);
+        if (dos_find_path(&walk->find, host_path, HOST_PATH_SIZE)) return true;
+    }
+}
+
+void end_walk(match_walk* walk) {
+    if (walk->searching) dos_find_close(&walk->find);
+    walk->searching = false;
+}
+
+void pack_one_by_one(match_walk* walk) {
+    char path[NAME_SIZE * 2], host_path[HOST_PATH_SIZE], name[256];
+    while (!user_exit && !run_failed && next_match(walk, path, host_path, name)) {
+        show_operation(SEARCHING);
+        static file_match match;
+        open_match(path, host_path, name, &match);
+        if (admit_match(match)) pack_here(match);
+        close_match(&match);
+        if (run_failed) break;
+        check_exit_key();
+    }
+    end_walk(walk);
 }

@@ -170,9 +170,6 @@ bool console_start() {
     con.started = true;
     exit_guard_start();
     con.terminal = terminal_start();
-    static bool at_exit;
-    if (!at_exit) atexit(console_end);
-    at_exit = true;
     if (con.terminal) con.dirty = true;
     return con.terminal;
 }

@@ -3,7 +3,7 @@
 //
 // On a terminal (stdin and stdout both terminals) the buffer is drawn with ANSI sequences
 // on the alternate screen, code page 437 shown as UTF-8, and keys are read raw; the
-// terminal is given back as found on every exit path (normal end, exit(), a fatal signal).
+// terminal is given back as found on every exit path (console_end, a fatal signal).
 // Otherwise nothing but plain lines is written: the text written to the console goes to
 // stdout line by line, and each key read takes one byte of stdin (CR and LF skipped; the
 // end of input answers 'N'). C library only.
@@ -20,7 +20,8 @@ enum { CONSOLE_COLUMNS = 80, CONSOLE_ROWS = 25 };
 // otherwise. Returns whether it is a terminal. A second call does nothing.
 bool console_start();
 // Gives the terminal back (screen, cursor, modes) and then prints the kept messages on the
-// normal screen. Also runs at exit. Safe to call more than once.
+// normal screen. A program calls it before it ends (a fatal signal gives the terminal back
+// by itself, see exit_guard.h). Safe to call more than once.
 void console_end();
 bool console_on_terminal();
 

@@ -1,6 +1,7 @@
 #include "dos/dos_file.h"
 
 #include "dos/dos_name.h"
+#include "dos/host_stat.h"
 #include "dos/local_time.h"
 
 #include <errno.h>
@@ -69,6 +70,19 @@ int32_t dos_read(int handle, void* buffer, uint32_t n) {
     return int32_t(done);
 }
 
+int32_t dos_read_at(int handle, int64_t position, void* buffer, uint32_t n) {
+    uint8_t* p = static_cast<uint8_t*>(buffer);
+    uint32_t done = 0;
+    while (done < n) {
+        ssize_t r = pread(handle, p + done, n - done, off_t(position + done));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return -1;
+        if (r == 0) break;
+        done += uint32_t(r);
+    }
+    return int32_t(done);
+}
+
 bool dos_write(int handle, const void* buffer, uint32_t n) {
     const uint8_t* p = static_cast<const uint8_t*>(buffer);
     while (n > 0) {
@@ -91,7 +105,7 @@ int64_t dos_tell(int handle) {
 
 int64_t dos_file_length(int handle) {
     struct stat st;
-    if (fstat(handle, &st) != 0) return -1;
+    if (host_fstat(handle, &st) != 0) return -1;
     return int64_t(st.st_size);
 }
 
@@ -147,7 +161,7 @@ int64_t dos_time_to_unix(uint32_t stamp) {
 
 bool dos_get_time(int handle, uint32_t* stamp) {
     struct stat st;
-    if (fstat(handle, &st) != 0) return false;
+    if (host_fstat(handle, &st) != 0) return false;
     *stamp = dos_time_from_unix(int64_t(st.st_mtime));
     return true;
 }
@@ -160,19 +174,24 @@ bool dos_set_time(int handle, uint32_t stamp) {
     times[0].tv_nsec = UTIME_NOW;
     times[1].tv_sec = time_t(t);
     times[1].tv_nsec = 0;
+#ifdef __linux__
+    // The system call itself, as for the status (host_stat.h).
+    return syscall(SYS_utimensat, handle, nullptr, times, 0) == 0;
+#else
     return futimens(handle, times) == 0;
+#endif
 }
 
 int dos_get_attributes(const char* name) {
     char path[PATH_SIZE];
     struct stat st;
-    if (!dos_resolve(name, path, PATH_SIZE, false) || stat(path, &st) != 0) return -1;
+    if (!dos_resolve(name, path, PATH_SIZE, false) || host_stat(path, &st) != 0) return -1;
     return DOS_ARCHIVE | ((st.st_mode & S_IWUSR) ? 0 : DOS_READ_ONLY);
 }
 
 int dos_get_attributes_handle(int handle) {
     struct stat st;
-    if (fstat(handle, &st) != 0) return -1;
+    if (host_fstat(handle, &st) != 0) return -1;
     return DOS_ARCHIVE | ((st.st_mode & S_IWUSR) ? 0 : DOS_READ_ONLY);
 }
 
@@ -180,7 +199,7 @@ bool dos_set_attributes(const char* name, int attributes) {
     if (!(attributes & DOS_READ_ONLY)) return true;
     char path[PATH_SIZE];
     struct stat st;
-    if (!dos_resolve(name, path, PATH_SIZE, false) || lstat(path, &st) != 0) return false;
+    if (!dos_resolve(name, path, PATH_SIZE, false) || host_lstat(path, &st) != 0) return false;
     if (!S_ISREG(st.st_mode)) return false;
     return chmod(path, st.st_mode & 07777 & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
@@ -205,7 +224,7 @@ bool dos_same_file(const char* name_a, const char* name_b) {
     struct stat sa, sb;
     if (!dos_resolve(name_a, a, PATH_SIZE, false) || !dos_resolve(name_b, b, PATH_SIZE, false))
         return false;
-    if (stat(a, &sa) != 0 || stat(b, &sb) != 0) return false;
+    if (host_stat(a, &sa) != 0 || host_stat(b, &sb) != 0) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
@@ -221,20 +240,38 @@ bool dos_same_file_handle(const char* name, int handle) {
     char path[PATH_SIZE];
     struct stat sa, sb;
     if (!dos_resolve(name, path, PATH_SIZE, false)) return false;
-    if (stat(path, &sa) != 0 || fstat(handle, &sb) != 0) return false;
+    if (host_stat(path, &sa) != 0 || host_fstat(handle, &sb) != 0) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 bool dos_same_handles(int handle_a, int handle_b) {
     struct stat sa, sb;
-    if (handle_a < 0 || handle_b < 0 || fstat(handle_a, &sa) != 0 || fstat(handle_b, &sb) != 0)
+    if (handle_a < 0 || handle_b < 0 || host_fstat(handle_a, &sa) != 0 ||
+        host_fstat(handle_b, &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+dos_file_id dos_id_of_name(const char* name) {
+    char path[PATH_SIZE];
+    struct stat st;
+    if (!dos_resolve(name, path, PATH_SIZE, false) || host_stat(path, &st) != 0) return {};
+    return {true, uint64_t(st.st_dev), uint64_t(st.st_ino)};
+}
+
+dos_file_id dos_id_of_handle(int handle) {
+    struct stat st;
+    if (handle < 0 || host_fstat(handle, &st) != 0) return {};
+    return {true, uint64_t(st.st_dev), uint64_t(st.st_ino)};
+}
+
+bool dos_same_id(const dos_file_id& a, const dos_file_id& b) {
+    return a.valid && b.valid && a.device == b.device && a.inode == b.inode;
+}
+
 bool dos_is_regular(int handle) {
     struct stat st;
-    return fstat(handle, &st) == 0 && S_ISREG(st.st_mode);
+    return host_fstat(handle, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool dos_make_executable_handle(int handle) {

@@ -19,6 +19,9 @@ int dos_create_new_path(const char* path);
 
 // Reads up to n bytes: the count read (0 at the end of the file), -1 on error.
 int32_t dos_read(int handle, void* buffer, uint32_t n);
+// Reads up to n bytes at position without moving the handle's position (handles shared
+// between processes keep their place): the count read, -1 on error.
+int32_t dos_read_at(int handle, int64_t position, void* buffer, uint32_t n);
 // Writes all n bytes; anything less (a full disk) is an error: false.
 bool dos_write(int handle, const void* buffer, uint32_t n);
 bool dos_seek(int handle, uint32_t position);
@@ -60,6 +63,14 @@ bool dos_same_file(const char* name_a, const char* name_b);
 bool dos_same_file_handle(const char* name, int handle);
 // True when both handles are open on the same file.
 bool dos_same_handles(int handle_a, int handle_b);
+// A file's identity (device and inode), to compare with many files after one look-up.
+struct dos_file_id {
+    bool valid;
+    uint64_t device, inode;
+};
+dos_file_id dos_id_of_name(const char* name);
+dos_file_id dos_id_of_handle(int handle);
+bool dos_same_id(const dos_file_id& a, const dos_file_id& b);
 // True when the handle is open on a regular file.
 bool dos_is_regular(int handle);
 // Makes the file executable: mode 0755 less the umask.

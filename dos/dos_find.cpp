@@ -1,6 +1,7 @@
 #include "dos/dos_find.h"
 
 #include "dos/dos_name.h"
+#include "dos/host_stat.h"
 
 #include <dirent.h>
 #include <stdlib.h>
@@ -50,7 +51,7 @@ bool is_regular(const char* dir, const char* name, uint32_t* size) {
     path[dl] = '/';
     memcpy(path + dl + 1, name, nl + 1);
     struct stat st;
-    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (host_stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
     if (size) *size = uint32_t(st.st_size);
     return true;
 }

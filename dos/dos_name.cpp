@@ -1,5 +1,8 @@
 #include "dos/dos_name.h"
 
+#include "dos/host_stat.h"
+
+#include <stdint.h>
 #include <string.h>
 #include <sys/stat.h>
 
@@ -23,12 +26,12 @@ bool is_separator(char c) {
 
 bool is_directory(const char* path) {
     struct stat st;
-    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+    return host_stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool exists(const char* path) {
     struct stat st;
-    return lstat(path, &st) == 0;
+    return host_lstat(path, &st) == 0;
 }
 
 // The path being built: out[0 .. len) holds the directory reached so far ("" for the
@@ -113,10 +116,49 @@ void consider(const char* entry, void* context) {
     m.found = true;
 }
 
+// The listing of the current directory while a program fills it (dos_listing_start): its
+// names by their lower-case form, each the smallest in byte order of those that share it.
+enum { LISTING_SLOTS = 1 << 17, LISTING_POOL = 1 << 21 };
+struct Listing {
+    bool active;
+    uint32_t slots[LISTING_SLOTS]; // pool offset + 1, 0 empty
+    char pool[LISTING_POOL];
+    uint32_t used;
+};
+Listing listing;
+
+uint32_t* listing_slot(const char* name, int n) {
+    uint32_t h = 2166136261u;
+    for (int i = 0; i < n; i++)
+        h = (h ^ uint8_t(lower(name[i]))) * 16777619u;
+    for (;; h++) {
+        uint32_t* slot = &listing.slots[h & (LISTING_SLOTS - 1)];
+        if (*slot == 0 || same_ignoring_case(name, listing.pool + *slot - 1, n)) return slot;
+    }
+}
+
+void listing_add(const char* name, void*) {
+    int n = int(strlen(name));
+    // Full: the directory is searched as it stands from now on.
+    if (listing.used + uint32_t(n) + 1 > LISTING_POOL || listing.used > LISTING_SLOTS * 8) {
+        listing.active = false;
+        return;
+    }
+    uint32_t* slot = listing_slot(name, n);
+    if (*slot && strcmp(name, listing.pool + *slot - 1) >= 0) return;
+    memcpy(listing.pool + listing.used, name, size_t(n) + 1);
+    *slot = listing.used + 1;
+    listing.used += uint32_t(n) + 1;
+}
+
 // Finds the smallest entry (in byte order) of the directory p names whose name equals the
 // component without regard to case; want_directory restricts it to directories. Appends it
 // to p and returns true when found.
 bool append_case_match(PathBuilder& p, const char* name, int n, bool want_directory) {
+    if (listing.active && p.len == 0 && !want_directory) {
+        uint32_t* slot = listing_slot(name, n);
+        return *slot && append(p, listing.pool + *slot - 1, n);
+    }
     CaseMatch m;
     m.p = &p;
     m.name = name;
@@ -189,4 +231,19 @@ int dos_name_compare(const char* a, const char* b) {
         if (ca != cb) return ca < cb ? -1 : 1;
         if (ca == 0) return 0;
     }
+}
+
+void dos_listing_start() {
+    listing.active = false;
+    listing.used = 0;
+    memset(listing.slots, 0, sizeof listing.slots);
+    listing.active = for_each_entry(".", listing_add, nullptr);
+}
+
+void dos_listing_add(const char* name) {
+    if (listing.active && !strchr(name, '/')) listing_add(name, nullptr);
+}
+
+void dos_listing_end() {
+    listing.active = false;
 }

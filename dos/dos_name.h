@@ -16,3 +16,12 @@ bool dos_resolve(const char* dos_name, char* out, int out_size, bool for_create)
 
 // Compares two names without regard to the case of the letters a-z / A-Z.
 int dos_name_compare(const char* a, const char* b);
+
+// A program that fills the current directory with many files keeps its listing instead of
+// searching it for every name: from dos_listing_start on, a case-insensitive match for a
+// file in the current directory is looked up in the listing as it was then, with the
+// names the program adds (dos_listing_add) after creating them. Names that other programs
+// create meanwhile in another case are not seen; the exact name always is.
+void dos_listing_start();
+void dos_listing_add(const char* name);
+void dos_listing_end();

@@ -5,6 +5,7 @@
 
 #include <signal.h>
 #include <string.h>
+#include <unistd.h>
 
 namespace {
 
@@ -13,7 +14,9 @@ void on_fatal_signal(int sig) {
     temp_remove_all();
     terminal_restore_now();
     signal(sig, SIG_DFL);
-    raise(sig);
+    // To the process (raise would name a thread, and a worker process forked by a bare
+    // system call still carries its parent's thread number).
+    kill(getpid(), sig);
 }
 
 } // namespace

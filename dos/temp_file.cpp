@@ -6,14 +6,13 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
 namespace {
 
-// One slot per temporary file that may be open at once (a worker each).
-enum { SLOTS = 64, FREE = 0, CLAIMED = 1, LIVE = 2 };
+// One slot per temporary file that may be open at once (the files of the workers ahead).
+enum { SLOTS = 512, FREE = 0, CLAIMED = 1, LIVE = 2 };
 
 struct Slot {
     int state; // FREE, CLAIMED (being filled in) or LIVE (the name is complete)
@@ -45,15 +44,9 @@ int find_slot(const char* temp) {
     return -1;
 }
 
-void remove_at_exit() {
-    temp_remove_all();
-}
-
 } // namespace
 
 int temp_create(const char* path, const char* tag, char* temp) {
-    static bool registered;
-    if (!__atomic_exchange_n(&registered, true, __ATOMIC_ACQ_REL)) atexit(remove_at_exit);
     exit_guard_start();
     int folder = 0;
     for (int i = 0; path[i]; i++)
@@ -71,7 +64,7 @@ int temp_create(const char* path, const char* tag, char* temp) {
         __atomic_store_n(&slots[slot].state, LIVE, __ATOMIC_RELEASE);
         int fd;
         do
-            fd = open(slots[slot].path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            fd = open(slots[slot].path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         while (fd < 0 && errno == EINTR);
         if (fd >= 0) {
             memcpy(temp, slots[slot].path, size_t(len) + 1);

@@ -1,13 +1,13 @@
 // Files written under a temporary name and renamed into place only when complete, so that
 // no program leaves a half-written file under a real name: not after a failure, a full
 // disk or an interruption. Every temporary file that was neither committed nor discarded
-// is removed when the program ends (exit or a fatal signal, see exit_guard.h). C library
-// only; safe to use from several threads.
+// is removed on a fatal signal (exit_guard.h) and by temp_remove_all, which a program calls
+// before it ends. C library only; safe to use from several threads.
 #pragma once
 
 enum { TEMP_PATH_SIZE = 1024 };
 
-// Creates and opens for writing a new file in the folder of path (a host path) under a
+// Creates and opens for reading and writing a new file in the folder of path (a host path) under a
 // hidden temporary name made of tag, the process id and a counter ("DIR/.tag-123-4.tmp"),
 // longer than any archive record's name. The name goes into temp (TEMP_PATH_SIZE bytes).
 // Returns the handle, or -1 when no file can be created there.

@@ -118,6 +118,10 @@ void terminal_restore_now() {
     tcsetattr(0, TCSANOW, &term.saved);
 }
 
+void terminal_detach() {
+    term.active = false;
+}
+
 int cp437_to_utf8(uint8_t ch, char* o) {
     unsigned u = ch < 32 ? LOW[ch] : ch < 0x7F ? ch : HIGH[ch - 0x7F];
     if (u < 0x80) {

@@ -12,6 +12,9 @@ void terminal_end();
 // The same without first writing pending output: async-signal-safe, for the signal
 // handlers of exit_guard.h.
 void terminal_restore_now();
+// In a worker process: the terminal belongs to the parent, which gives it back; this
+// process never touches it.
+void terminal_detach();
 // Draws what differs from what the terminal shows; cells are character | attribute << 8.
 void terminal_draw(const uint16_t* cells, int cursor_x, int cursor_y, bool cursor_visible);
 // Reads one byte of stdin, waiting at most timeout_ms (-1: without limit). -1 when none

@@ -3,12 +3,14 @@
 //   verto_check ARCHIVE HEADER-OFFSET       expands ARCHIVE as the program in front of it
 //   verto_check --at OFFSET [OPTIONS] ARCHIVE   the options, with the header at OFFSET
 //   verto_check [OPTIONS] ARCHIVE               the options, the header looked for
+#include "dos/console.h"
+#include "dos/temp_file.h"
 #include "verto/verto.h"
 
 #include <stdlib.h>
 #include <string.h>
 
-int main(int argc, char** argv) {
+static int run(int argc, char** argv) {
     if (argc == 3 && argv[1][0] != '-')
         return verto_run(argv[1], argv[1], uint32_t(strtoul(argv[2], nullptr, 10)));
     if (argc >= 3 && strcmp(argv[1], "--at") == 0) {
@@ -17,4 +19,11 @@ int main(int argc, char** argv) {
         return verto_main(argc - 2, argv + 2, nullptr, 0, at);
     }
     return verto_main(argc, argv, nullptr, 0);
+}
+
+int main(int argc, char** argv) {
+    int status = run(argc, argv);
+    console_end();
+    temp_remove_all();
+    return status;
 }

@@ -5,6 +5,7 @@
 #include "dos/console.h"
 #include "dos/dos_file.h"
 #include "dos/dos_name.h"
+#include "dos/host_stat.h"
 #include "dos/temp_file.h"
 #include "dos/text_format.h"
 #include "verto/verto_state.h"
@@ -36,8 +37,11 @@ bool create_file(bool* stop) {
         *stop = true;
         return false;
     }
-    if (dos_exists(path) && !ask_overwrite(record.name)) return false;
-    out_handle = temp_create(path, "verto", temp);
+    if (host_exists(path) && !ask_overwrite(record.name)) {
+        if (parallel_on()) job_drop();
+        return false;
+    }
+    out_handle = parallel_on() ? job_output(path, temp) : temp_create(path, "verto", temp);
     if (out_handle < 0) {
         report_problem("Unable to create %s", record.name);
         *stop = true;
@@ -75,6 +79,7 @@ int finish_file() {
         report_problem("Unable to create %s", record.name);
         return EXTRACT_STOP;
     }
+    dos_listing_add(path);
     extracted_count++;
     dos_set_attributes(path, record.attributes);
     return EXTRACT_GO_ON;
@@ -84,7 +89,7 @@ int finish_file() {
 
 int extract_record(int64_t position, uint32_t* record_length) {
     *record_length = 0;
-    int got = read_record(position, &record);
+    int got = parallel_on() ? job_record(position, &record) : read_record(position, &record);
     if (got == RECORD_END || got == RECORD_CUT) return EXTRACT_END;
     if (got == RECORD_DAMAGED) {
         char number[12];
@@ -107,7 +112,9 @@ int extract_record(int64_t position, uint32_t* record_length) {
                      record.name);
     }
     data_result data;
-    int result = read_data(&record, out_handle, !quiet, &data);
+    int result = parallel_on()
+                     ? job_data(!quiet, &data)
+                     : read_data(&record, position + RECORD_HEADER_SIZE, out_handle, !quiet, &data);
     if (result != DATA_DONE) return data_failed(result);
     if (!data_intact(&record, &data)) {
         if (!ask_keep_corrupted(record.name)) {

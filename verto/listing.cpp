@@ -93,11 +93,11 @@ int check_archive() {
                    unsigned(header.selector));
         return 1;
     }
-    bool end = walk([&](int64_t, const file_record& r) {
+    bool end = walk([&](int64_t position, const file_record& r) {
         char name[RECORD_NAME_SIZE + 1];
         shown_name(r.name, name, sizeof name);
         data_result data;
-        int result = read_data(&r, -1, false, &data);
+        int result = read_data(&r, position + RECORD_HEADER_SIZE, -1, false, &data);
         if (result == DATA_READ_ERROR) {
             print_line(2, "Error reading from input file: %s", name);
             run_failed = true;

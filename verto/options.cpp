@@ -30,6 +30,7 @@ const char* const USAGE[] = {
     "  --quiet       no screens; one line per problem on stderr",
     "  --yes         answer Y to every question; corrupted data is an error",
     "  --help        show this text",
+    "VERTO_WORKERS=N: decode on N processes (default: one per processor).",
     "Exit status: 0 all intact or declined, 1 a failure or corrupted data, 2 bad arguments.",
 };
 
@@ -109,6 +110,7 @@ int run_actions(const Options& o, const char* path, const char* kind) {
 
 int verto_main(int argc, char** argv, const char* own_path, uint32_t own_size, int64_t header_at) {
     const char* program = argv[0] ? argv[0] : "verto";
+    worker_total = verto_worker_count();
     if (argc <= 1) return verto_run(program, own_path ? own_path : "", own_size);
     reset_run();
     quiet = assume_yes = false;

@@ -54,10 +54,17 @@ void shown_name(const char* name, char* out, int out_size) {
 
 namespace {
 
-// The record being read and where its bytes go.
+// The record being read, where its next bytes lie and where they go.
 const file_record* data_record;
+int64_t data_position;
 int data_out;
 data_result* data;
+
+int32_t read_archive(void* bytes, uint32_t n) {
+    int32_t got = dos_read_at(archive_handle, data_position, bytes, n);
+    if (got > 0) data_position += got;
+    return got;
+}
 
 // Takes produced bytes, at most up to file_size; false on a write error.
 bool put_bytes(const uint8_t* bytes, uint32_t n) {
@@ -79,7 +86,7 @@ int copy_stored() {
     while (data->count < data_record->file_size) {
         uint32_t want = data_record->file_size - data->count;
         if (want > STORED_BLOCK) want = STORED_BLOCK;
-        int32_t got = dos_read(archive_handle, block, want);
+        int32_t got = read_archive(block, want);
         if (got < 0) return DATA_READ_ERROR;
         if (got == 0) break;
         if (!put_bytes(block, uint32_t(got))) return DATA_WRITE_ERROR;
@@ -91,15 +98,17 @@ void print_percent(const codec_progress* progress, int* shown) {
     int percent = int(progress_percent(progress));
     if (percent == *shown) return;
     *shown = percent;
-    console_printf("\r\r\r           %d%% complete", percent);
-    console_flush();
+    if (percent_sink) {
+        __atomic_store_n(percent_sink, percent, __ATOMIC_RELAXED);
+        return;
+    }
+    show_percent_line(percent);
 }
 
 // A compressed stream through the decoder.
 int decode_stream(bool show_percent) {
     uint8_t stream_header[STREAM_CHECK_SIZE];
-    if (dos_read(archive_handle, stream_header, sizeof stream_header) !=
-        int32_t(sizeof stream_header))
+    if (read_archive(stream_header, sizeof stream_header) != int32_t(sizeof stream_header))
         return DATA_BAD_HEADER;
     static codec_decoder decoder;
     progress_set_total(&decoder.progress, data_record->file_size);
@@ -108,8 +117,7 @@ int decode_stream(bool show_percent) {
     uint32_t size = sizes.preferred * CODEC_UNIT;
     if (size > decoder_block_size) size = decoder_block_size;
     step_area area;
-    if (!decoder_init(&decoder, stream_header, decoder_block, size, &area))
-        return DATA_BAD_HEADER;
+    if (!decoder_init(&decoder, stream_header, decoder_block, size, &area)) return DATA_BAD_HEADER;
     int shown = -1;
     bool input_ended = false;
     int empty_deliveries = 0;
@@ -121,7 +129,7 @@ int decode_stream(bool show_percent) {
             // symbol. After the end of the archive it gets empty deliveries, and a decoder
             // that still asks for more is given up on.
             if (input_ended && ++empty_deliveries > 2) return DATA_DONE;
-            int32_t got = input_ended ? 0 : dos_read(archive_handle, area.data, area.size);
+            int32_t got = input_ended ? 0 : read_archive(area.data, area.size);
             if (got < 0) return DATA_READ_ERROR;
             if (got == 0) input_ended = true;
             count = uint32_t(got);
@@ -137,8 +145,17 @@ int decode_stream(bool show_percent) {
 
 } // namespace
 
-int read_data(const file_record* record, int out, bool show_percent, data_result* result) {
+int* percent_sink;
+
+void show_percent_line(int percent) {
+    console_printf("\r\r\r           %d%% complete", percent);
+    console_flush();
+}
+
+int read_data(const file_record* record, int64_t at, int out, bool show_percent,
+              data_result* result) {
     data_record = record;
+    data_position = at;
     data_out = out;
     data = result;
     memset(result, 0, sizeof *result);

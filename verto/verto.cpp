@@ -5,6 +5,7 @@
 #include "codec/codec.h"
 #include "dos/console.h"
 #include "dos/dos_file.h"
+#include "dos/dos_name.h"
 #include "dos/text_format.h"
 #include "dos/text_frame.h"
 #include "verto/verto_state.h"
@@ -114,6 +115,7 @@ void check_complete(bool show_now) {
 
 void walk_records() {
     int64_t position = header_position + ARCHIVE_HEADER_SIZE;
+    parallel_start(position);
     uint32_t length = 0;
     int result = extract_record(position, &length);
     // The first record decides whether there is an end screen at all.
@@ -122,6 +124,7 @@ void walk_records() {
         position += length;
         result = extract_record(position, &length);
     }
+    parallel_end();
     if (result == EXTRACT_END) check_complete(!first_went_on);
     if (first_went_on && !run_fatal) show_end();
 }
@@ -200,7 +203,9 @@ int expand_archive() {
         if (!dos_current_directory(destination, sizeof destination)) strcpy(destination, "?");
         if (ask_start()) {
             if (!quiet) console_cursor_shape(0x20, 0);
+            dos_listing_start();
             walk_records();
+            dos_listing_end();
         }
     }
     if (!quiet) console_restore_screen(&entry_screen);

@@ -59,10 +59,14 @@ struct data_result {
     uint32_t count; // bytes produced, at most file_size
     bool too_long;  // the data gave more bytes than file_size
 };
-// Copies or decodes the data of the record just read (the archive positioned behind its
-// header) into out (-1: nowhere, for a check), computing its check value; show_percent
-// prints the decoder's percentage line. Returns a DATA_* value.
-int read_data(const file_record* record, int out, bool show_percent, data_result* result);
+// Copies or decodes the data of a record, which starts at the archive position at, into
+// out (-1: nowhere, for a check), computing its check value; show_percent prints the
+// decoder's percentage line (or leaves it in percent_sink, when set). Returns a DATA_*
+// value.
+int read_data(const file_record* record, int64_t at, int out, bool show_percent,
+              data_result* result);
+extern int* percent_sink;
+void show_percent_line(int percent);
 // The data matches the record: size and check value.
 bool data_intact(const file_record* record, const data_result* result);
 
@@ -71,6 +75,27 @@ enum { EXTRACT_GO_ON, EXTRACT_STOP, EXTRACT_END };
 // Extracts the record at position; *record_length receives its length field. Reports
 // whether the walk goes on, stops, or has reached the end of the records.
 int extract_record(int64_t position, uint32_t* record_length);
+
+// ---- decoding on several cores (parallel.cpp) ----
+// Workers of the extraction (1: the records one after the other, as the program always
+// did), and their number by default: VERTO_WORKERS, else the processors this process may
+// use.
+extern int worker_total;
+int verto_worker_count();
+// Starts the workers for a walk from the record at first; false with a single worker (or
+// without the shared page), when the walk runs without them.
+bool parallel_start(int64_t first);
+// Stops every worker and removes what they left.
+void parallel_end();
+bool parallel_on();
+// What extract_record does with workers, in the archive's order: the record at position
+// (as read_record), the handle of its file's temporary file once the user agrees to its
+// name (-1 when it cannot be created), its data as read_data gives it (waiting for its
+// worker, and printing the percentage when show_percent), or dropping it.
+int job_record(int64_t position, file_record* record);
+int job_output(const char* path, char* temp);
+int job_data(bool show_percent, data_result* data);
+void job_drop();
 
 // ---- the archive's end: complete or not (record.cpp) ----
 // After the walk reached the end of the records: false, with the text for the user, when

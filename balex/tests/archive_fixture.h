@@ -28,6 +28,10 @@ inline Bytes ReadBytes(const std::string& path) {
     return Bytes(std::istreambuf_iterator<char>(f), {});
 }
 
+inline Bytes ReadBytesOf(const std::string& path) {
+    return ReadBytes(path);
+}
+
 inline void WriteBytes(const std::string& path, const Bytes& b) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << b;
 }

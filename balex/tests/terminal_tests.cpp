@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 #include <signal.h>
 
@@ -30,6 +31,8 @@ class TerminalTest : public TempDirTest {
     }
     // The terminal is as it was: normal screen, cursor shown, same settings, old text.
     void ExpectGivenBack(const std::string& status) {
+        // Keys typed while the program still holds the terminal would be its keys.
+        ASSERT_TRUE(WaitForShellAlone()) << tmux_->Screen();
         tmux_->Type("echo rc=$?; stty -g > after.stty; echo AFTER-MARK");
         tmux_->Keys("Enter");
         ASSERT_TRUE(tmux_->WaitFor("AFTER-MARK\n")) << tmux_->Screen();
@@ -220,12 +223,43 @@ TEST_F(TerminalTest, FailuresStayOnTheNormalScreen) {
                 << tmux_->Screen();
             tmux_->Type(std::string(1, *k));
         }
-        // Nothing is typed while the program may still take the terminal.
-        ASSERT_TRUE(WaitForShellAlone()) << tmux_->Screen();
         ExpectGivenBack("1");
         EXPECT_TRUE(Contains(tmux_->Screen(), c.message)) << tmux_->Screen();
         EXPECT_FALSE(std::filesystem::is_regular_file("out/one.txt"));
     }
+}
+
+// The same window, cell for cell and colour for colour, with one worker or many: at an
+// overwrite question in the middle of the archive and on the end screen.
+TEST_F(TerminalTest, ExtractorScreensDoNotDependOnTheWorkers) {
+    MakeDir("src");
+    for (int i = 0; i < 20; i++)
+        MakeFile("src/f" + std::to_string(i) + ".txt",
+                 Words(20000 + size_t(i) * 5000, unsigned(i)));
+    ASSERT_EQ(RunProgram({BinPath("balex"), "*", "../ARCH"}, {"src", "", 60, -1}).status, 0);
+    std::string screens[2][2];
+    for (int run = 0; run < 2; run++) {
+        SCOPED_TRACE(run);
+        std::filesystem::remove_all("out");
+        MakeDir("out");
+        MakeFile("out/f5.txt", "the user's own");
+        tmux_->Type(std::string("(cd out && VERTO_WORKERS=") + (run ? "8" : "1") +
+                    " exec ../ARCH.EXE)");
+        tmux_->Keys("Enter");
+        ASSERT_TRUE(tmux_->WaitFor("Start expanding [Y/N]")) << tmux_->Screen();
+        tmux_->Type("y");
+        ASSERT_TRUE(tmux_->WaitFor("Overwrite [Y/N]")) << tmux_->Screen();
+        screens[run][0] = tmux_->Screen(true);
+        tmux_->Type("y");
+        ASSERT_TRUE(tmux_->WaitFor("Any key to exit!")) << tmux_->Screen();
+        screens[run][1] = tmux_->Screen(true);
+        tmux_->Type("x");
+        ExpectGivenBack("0");
+        EXPECT_EQ(ReadFile("out/f5.txt"), ReadFile("src/f5.txt"));
+    }
+    EXPECT_EQ(screens[0][0], screens[1][0]);
+    EXPECT_EQ(screens[0][1], screens[1][1]);
+    EXPECT_TRUE(Contains(screens[0][0], "f5.txt already exists")) << screens[0][0];
 }
 
 } // namespace
@@ -282,22 +316,38 @@ class InterruptTest : public TerminalTest {
         size_t paren = stat.rfind(')');
         return paren != std::string::npos && stat.size() > paren + 2 && stat[paren + 2] == 'T';
     }
-    // Stops the program once its temporary file holds a megabyte, and delivers sig.
+    // The program and the worker processes it started.
+    static std::vector<pid_t> Family(pid_t pid) {
+        std::vector<pid_t> all{pid};
+        std::string p = std::to_string(pid);
+        std::istringstream children(ReadFile("/proc/" + p + "/task/" + p + "/children"));
+        for (pid_t child; children >> child;)
+            all.push_back(child);
+        return all;
+    }
+    // Stops the program (and its workers) once its temporary file holds a megabyte, and
+    // delivers sig.
     void Interrupt(const std::string& dir, const std::string& prefix, int sig) {
         pid_t pid = ProgramPid();
         ASSERT_GT(pid, 0);
         ASSERT_TRUE(WaitUntil([&] { return TempSize(dir, prefix) > 1000000; })) << tmux_->Screen();
-        ASSERT_EQ(kill(pid, SIGSTOP), 0);
-        ASSERT_TRUE(WaitUntil([&] { return Stopped(pid); }));
+        std::vector<pid_t> family = Family(pid);
+        for (pid_t p : family)
+            kill(p, SIGSTOP);
+        for (pid_t p : family)
+            ASSERT_TRUE(WaitUntil([&] { return Stopped(p); }));
         EXPECT_LT(TempSize(dir, prefix), 50000000) << "stopped in the middle";
         if (sig == SIGINT)
             tmux_->Keys("C-c");
         else
             kill(pid, sig);
         ASSERT_TRUE(WaitUntil([&] { return Pending(pid, sig); }));
-        kill(pid, SIGCONT);
+        for (pid_t p : family)
+            kill(p, SIGCONT);
         ExpectGivenBack(std::to_string(128 + sig));
         EXPECT_EQ(TempSize(dir, prefix), -1) << "no temporary file is left";
+        for (pid_t p : family)
+            EXPECT_TRUE(WaitUntil([&] { return kill(p, 0) != 0; })) << "no worker lives on";
     }
 };
 

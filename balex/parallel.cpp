@@ -1,0 +1,231 @@
+// Packing on every core. Each file has a record and a stream of its own, so workers code
+// the files ahead, each into a temporary file beside the archive, while the main thread
+// takes them in the order they were found: it shows each file as one worker would (its
+// name, number and percentage, the notices, the questions between files) and appends its
+// stream behind its record header. The archive is byte for byte the one a single worker
+// writes.
+#include "balex/balex_state.h"
+#include "dos/console.h"
+#include "dos/dos_file.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include <sched.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+namespace {
+
+enum { MAX_WORKERS = 64, MAX_AHEAD = 256, COPY_BLOCK = 65536 };
+enum { WAITING, RUNNING, DONE };
+
+const char SEARCHING[] = " SEARCHING ";
+const char COMPRESSING[] = "COMPRESSING";
+
+struct Job {
+    file_match match;
+    int state; // under the lock
+    encode_watch watch;
+    int result;
+    encode_result coded;
+    int stream; // the coded stream, in stream_temp
+    char stream_temp[TEMP_PATH_SIZE];
+};
+
+// The jobs [head, tail) in a ring: found, being coded or coded, not yet in the archive.
+std::unique_ptr<Job[]> ring;
+uint64_t ring_size, head, tail;
+bool walk_ended;
+bool stopping;
+std::mutex lock;
+std::condition_variable work_ready, job_done;
+
+Job& at(uint64_t i) {
+    return ring[i % ring_size];
+}
+
+// A worker's coding: the stream into a temporary file in the archive's folder.
+void code(Job* job, codec_encoder* encoder, uint8_t* block) {
+    job->stream = temp_create(output_path, "balex", job->stream_temp);
+    if (job->stream < 0) {
+        job->result = ENCODE_WRITE_ERROR;
+        return;
+    }
+    job->result = encode_file(job->match.source, job->stream, encoder, block, engine_block_size,
+                              uint32_t(job->match.length), &job->coded, &job->watch);
+}
+
+// Each worker takes the first job that waits to be coded.
+void work(codec_encoder* encoder, uint8_t* block) {
+    std::unique_lock<std::mutex> hold(lock);
+    for (;;) {
+        Job* job = nullptr;
+        for (uint64_t i = head; i < tail && !job; i++)
+            if (at(i).state == WAITING) job = &at(i);
+        if (!job) {
+            if (stopping) return;
+            work_ready.wait(hold);
+            continue;
+        }
+        job->state = RUNNING;
+        hold.unlock();
+        code(job, encoder, block);
+        hold.lock();
+        job->state = DONE;
+        job_done.notify_all();
+    }
+}
+
+// Finds the next match and queues it; false after the last.
+bool produce(match_walk* walk) {
+    char path[NAME_SIZE * 2], host_path[HOST_PATH_SIZE], name[256];
+    if (!next_match(walk, path, host_path, name)) return false;
+    Job& job = at(tail);
+    open_match(path, host_path, name, &job.match);
+    job.watch.percent = 0;
+    job.watch.cancel = false;
+    job.result = ENCODE_OK;
+    job.stream = -1;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        job.state = job.match.kind == MATCH_FILE ? WAITING : DONE;
+        tail++;
+    }
+    work_ready.notify_one();
+    return true;
+}
+
+void fill(match_walk* walk) {
+    while (!walk_ended && tail - head < ring_size)
+        if (!produce(walk)) walk_ended = true;
+}
+
+// Waits for the job's stream, showing its percentage and finding more files meanwhile.
+void wait_for(Job& job, match_walk* walk) {
+    std::unique_lock<std::mutex> hold(lock);
+    while (job.state != DONE) {
+        hold.unlock();
+        fill(walk);
+        show_operation(COMPRESSING);
+        show_progress(unsigned(job.watch.percent.load()));
+        hold.lock();
+        if (job.state != DONE) job_done.wait_for(hold, std::chrono::milliseconds(40));
+    }
+    hold.unlock();
+    show_operation(COMPRESSING);
+    show_progress(unsigned(job.watch.percent.load()));
+}
+
+// The coded stream behind the record header in the archive.
+bool append_stream(Job& job) {
+    static uint8_t block[COPY_BLOCK];
+    if (!dos_seek(job.stream, 0)) return false;
+    for (uint32_t left = job.coded.stream_length; left > 0;) {
+        int32_t got =
+            dos_read(job.stream, block, left < uint32_t(COPY_BLOCK) ? left : uint32_t(COPY_BLOCK));
+        if (got <= 0 || !dos_write(output_handle, block, uint32_t(got))) return false;
+        left -= uint32_t(got);
+    }
+    return true;
+}
+
+void release(Job& job) {
+    close_match(&job.match);
+    if (job.stream >= 0) {
+        dos_close(job.stream);
+        temp_discard(job.stream_temp);
+    }
+    job.stream = -1;
+}
+
+// One file in the archive's order, as pack_one_by_one takes it.
+void consume(Job& job, match_walk* walk) {
+    show_operation(SEARCHING);
+    if (!admit_match(job.match) || !begin_record(job.match)) return;
+    wait_for(job, walk);
+    if (job.result == ENCODE_OK && !append_stream(job)) job.result = ENCODE_WRITE_ERROR;
+    end_record(job.result, job.coded);
+}
+
+// Ends every job still out: the workers stop, the temporary files go.
+void stop(std::vector<std::thread>& threads) {
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        stopping = true;
+        for (uint64_t i = head; i < tail; i++)
+            at(i).watch.cancel = true;
+    }
+    work_ready.notify_all();
+    for (std::thread& t : threads)
+        t.join();
+    for (uint64_t i = head; i < tail; i++)
+        release(at(i));
+    head = tail;
+}
+
+} // namespace
+
+int worker_count() {
+    const char* text = getenv("BALEX_WORKERS");
+    long n = text && *text ? strtol(text, nullptr, 10) : 0;
+    if (n <= 0) {
+        cpu_set_t set;
+        n = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    }
+    return int(n < 1 ? 1 : n > long(MAX_WORKERS) ? long(MAX_WORKERS) : n);
+}
+
+void pack_in_parallel(match_walk* walk, int workers) {
+    // Each worker has an encoder and a block of its own; fewer workers when memory is short.
+    std::vector<std::unique_ptr<codec_encoder>> encoders;
+    std::vector<std::unique_ptr<uint8_t[]>> blocks;
+    for (int i = 0; i < workers; i++) {
+        codec_encoder* encoder = new (std::nothrow) codec_encoder();
+        uint8_t* block = new (std::nothrow) uint8_t[engine_block_size];
+        encoders.emplace_back(encoder);
+        blocks.emplace_back(block);
+        if (!encoder || !block) {
+            encoders.pop_back();
+            blocks.pop_back();
+            break;
+        }
+    }
+    if (encoders.size() < 2) {
+        pack_one_by_one(walk);
+        return;
+    }
+    // Files coded ahead while the one in the archive's order takes longer; each holds a
+    // temporary file and up to two handles.
+    // Files coded ahead while the one in the archive's order takes longer: many, for the
+    // large files come in runs. Each holds a temporary file and up to two handles.
+    struct rlimit limit;
+    uint64_t handles = getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
+    ring_size = std::clamp<uint64_t>(handles > 64 ? (handles - 32) / 2 : 16, 4, MAX_AHEAD);
+    ring.reset(new Job[ring_size]);
+    head = tail = 0;
+    walk_ended = stopping = false;
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < encoders.size(); i++)
+        threads.emplace_back(work, encoders[i].get(), blocks[i].get());
+    for (fill(walk); head < tail && !user_exit && !run_failed; fill(walk)) {
+        Job& job = at(head);
+        consume(job, walk);
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            release(job);
+            head++;
+        }
+        if (run_failed) break;
+        check_exit_key();
+    }
+    stop(threads);
+    end_walk(walk);
+    ring.reset();
+}
