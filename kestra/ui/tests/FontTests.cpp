@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Headless.h"
+#include "HeadlessCase.h"
 #include "graphics/Kit.h"
+#include "testing/temp_folder.h"
 #include "ui/Fonts.h"
 #include "ui/MessageBox.h"
 #include "ui/Video.h"
@@ -89,7 +90,8 @@ TEST(Fonts, RomTextExpandsTabsToFiveBlanks) {
 
 TEST(Fonts, BaselineDescentAndCentring) {
     RunHeadless(NoMouse, "", [] {
-        EnterTempFolder();
+        TempFolder folder;
+        folder.Enter();
         WriteFile("TEST.KFN", TestFont());
         StartInMode(16);
         Blank();
@@ -122,7 +124,8 @@ TEST(Fonts, BaselineDescentAndCentring) {
 
 TEST(Fonts, ColourEscapeAndCharactersAbove127) {
     RunHeadless(NoMouse, "", [] {
-        EnterTempFolder();
+        TempFolder folder;
+        folder.Enter();
         WriteFile("TEST.KFN", TestFont());
         StartInMode(16);
         Blank();
@@ -161,7 +164,8 @@ TEST(Fonts, ColourEscapeAndCharactersAbove127) {
 
 TEST(Fonts, NamesAreFileNamesExceptDefault) {
     RunHeadless(NoMouse, "", [] {
-        EnterTempFolder();
+        TempFolder folder;
+        folder.Enter();
         StartInMode(16);
         // No file: the ROM font, and FontName says so.
         DrawTextInFont("A", "default");
@@ -186,7 +190,8 @@ TEST(Fonts, NamesAreFileNamesExceptDefault) {
 
 TEST(Fonts, AFailedFontFallsBackAndIsTriedAgain) {
     RunHeadless(NoMouse, "", [] {
-        EnterTempFolder();
+        TempFolder folder;
+        folder.Enter();
         StartInMode(16);
         SetJustify(-1, 1);
         WriteFile("BROKEN.KFN", TestFont().substr(0, 500)); // too short
@@ -242,7 +247,8 @@ TEST(Fonts, Mode11RomTextStandsEightPixelsApart) {
 
 TEST(Fonts, LineHeightOfTheFont) {
     RunHeadless(NoMouse, "", [] {
-        EnterTempFolder();
+        TempFolder folder;
+        folder.Enter();
         WriteFile("TEST.KFN", TestFont());
         StartInMode(16);
         FontName = "DEFAULT";

@@ -1,14 +1,13 @@
 // Font files of any content: loading refuses or accepts them, and drawing, measuring and
 // freeing an accepted one stay inside the page and the bytes that were read.
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
 #include "graphics/Kit.h"
+#include "testing/temp_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = "/tmp/fuzz_kfn_" + std::to_string(getpid()) + ".kfn";
+    static const std::string path = MakeTempFolder() + "/font.kfn";
     static bool modeSet = false;
     if (!modeSet) {
         SetVideoMode(19);

@@ -1,5 +1,6 @@
-// Test support: every case runs in a child process with its own headless host (adapter,
-// mouse, scripted input), so that host state never leaks from one case to the next.
+// Each case of the user-interface tests runs in a forked child with a headless host of its
+// own (adapter, mouse, scripted input), so that host state never leaks from one case to
+// the next.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +9,8 @@
 #include <vector>
 
 // Runs body in a child whose host was started with --headless, the options and an input
-// file holding `input`. Failures inside the child are printed there; the child's exit
-// status carries them back to the calling test.
+// file holding `input`. What the child prints (its failures among it) is shown here; its
+// exit status carries the failures back to the calling test.
 void RunHeadless(const std::vector<std::string>& options, const std::string& input,
                  const std::function<void()>& body);
 
@@ -20,8 +21,3 @@ void StartInMode(int16_t mode);
 std::vector<uint8_t> Snapshot();
 // Fills the screen with a pattern that uses every colour of the mode.
 void PaintPattern(int colours);
-
-// A temporary folder made the current directory for the rest of the child.
-std::string EnterTempFolder();
-void WriteFile(const std::string& path, const std::string& bytes);
-std::string ReadFile(const std::string& path);

@@ -1,14 +1,39 @@
-#include "Headless.h"
+#include "testing/headless_kestra.h"
 
 #include <png.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <sys/wait.h>
+
+#include "testing/child_process.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// "a 'b c' d" -> a, "b c", d.
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false, any = false;
+    for (char c : text) {
+        if (c == '\'') {
+            quoted = !quoted;
+            any = true;
+        } else if (c == ' ' && !quoted) {
+            if (any) words.push_back(word);
+            word.clear();
+            any = false;
+        } else {
+            word += c;
+            any = true;
+        }
+    }
+    if (any) words.push_back(word);
+    return words;
+}
+
+} // namespace
 
 std::ostream& operator<<(std::ostream& os, const Rgb& c) {
     return os << "rgb(" << int(c.r) << "," << int(c.g) << "," << int(c.b) << ")";
@@ -34,34 +59,48 @@ int Shot::LitInColumn(int x, int y1, int y2) const {
     return n;
 }
 
+Shot ReadShot(const std::string& path) {
+    Shot shot;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return shot;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return shot;
+    shot.width = int(image.width);
+    shot.height = int(image.height);
+    shot.rgb = std::move(pixels);
+    return shot;
+}
+
+const std::string& KestraProgram() {
+    static const std::string program =
+        (fs::read_symlink("/proc/self/exe").parent_path() / "kestra").string();
+    return program;
+}
+
 void HeadlessTest::SetUp() {
-    char pattern[] = "/tmp/kestra-engine-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    folder.emplace();
+    dir = folder->Path();
     fs::create_directory(dir + "/shots");
     fs::create_directory(dir + "/bin");
 }
 
 void HeadlessTest::TearDown() {
-    if (!dir.empty() && !HasFailure())
-        fs::remove_all(dir);
-    else if (!dir.empty())
-        std::cerr << "kept " << dir << "\n";
+    if (folder && HasFailure()) folder->Keep();
+    folder.reset();
 }
 
 void HeadlessTest::Write(const std::string& name, const std::string& content, bool executable) {
     fs::create_directories(fs::path(Path(name)).parent_path());
-    std::ofstream(Path(name), std::ios::binary) << content;
+    WriteFile(Path(name), content);
     if (executable)
         fs::permissions(Path(name),
                         fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
 }
 
 std::string HeadlessTest::Read(const std::string& name) const {
-    std::ifstream f(Path(name), std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
+    return ReadFile(Path(name));
 }
 
 bool HeadlessTest::Exists(const std::string& name) const {
@@ -71,32 +110,29 @@ bool HeadlessTest::Exists(const std::string& name) const {
 RunResult HeadlessTest::Kestra(const std::string& args, const std::string& input,
                                const std::string& options) {
     Write("input.txt", input);
-    std::string command = "cd '" + dir + "' && PATH='" + dir + "/bin':\"$PATH\" timeout 60 " +
-                          KESTRA_BIN + " --headless --input input.txt --shots shots" +
-                          " --sound-log sound.log " + options + " -- " + args +
-                          " >stdout.txt 2>stderr.txt </dev/null";
-    int status = std::system(command.c_str());
+    std::vector<std::string> argv = {KestraProgram(), "--headless", "--input",     "input.txt",
+                                     "--shots",       "shots",      "--sound-log", "sound.log"};
+    for (const std::string& word : Words(options))
+        argv.push_back(word);
+    argv.push_back("--");
+    for (const std::string& word : Words(args))
+        argv.push_back(word);
+    const char* path = std::getenv("PATH");
+    ChildOptions run;
+    run.folder = dir;
+    run.env = {"PATH=" + dir + "/bin:" + (path ? path : "/usr/bin:/bin")};
+    ChildResult child = RunChild(argv, run);
+    EXPECT_FALSE(child.timedOut) << "kestra " << args << " did not end";
     RunResult r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = Read("stdout.txt");
-    r.err = Read("stderr.txt");
+    r.status = child.timedOut ? -1 : child.status;
+    r.out = std::move(child.out);
+    r.err = std::move(child.err);
     r.soundLog = Read("sound.log");
     return r;
 }
 
 Shot HeadlessTest::LoadShot(const std::string& name) const {
-    Shot shot;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    std::string file = Path("shots/" + name + ".png");
-    if (!png_image_begin_read_from_file(&image, file.c_str())) return shot;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return shot;
-    shot.width = int(image.width);
-    shot.height = int(image.height);
-    shot.rgb = std::move(pixels);
-    return shot;
+    return ReadShot(Path("shots/" + name + ".png"));
 }
 
 std::vector<Tone> HeadlessTest::Tones(const std::string& soundLog) {
