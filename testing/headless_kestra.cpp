@@ -148,6 +148,15 @@ std::vector<Tone> HeadlessTest::Tones(const std::string& soundLog) {
     return tones;
 }
 
+long HeadlessTest::Between(const std::string& soundLog, int fromHz, int toHz) {
+    long from = -1, to = -1;
+    for (const Tone& t : Tones(soundLog)) {
+        if (t.hz == fromHz && from < 0) from = t.ms;
+        if (t.hz == toHz && to < 0) to = t.ms;
+    }
+    return from < 0 || to < 0 ? -1 : to - from;
+}
+
 void HeadlessTest::WriteArgvRecorder(const std::string& programPath, const std::string& logName) {
     Write(programPath,
           "#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > '" + Path(logName) +

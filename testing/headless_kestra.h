@@ -62,6 +62,9 @@ class HeadlessTest : public ::testing::Test {
                      const std::string& options = "");
     Shot LoadShot(const std::string& name) const;
     static std::vector<Tone> Tones(const std::string& soundLog);
+    // Milliseconds from the first tone of `fromHz` to the first tone of `toHz`, -1 when
+    // either is missing: two tones around a command time it on the virtual clock.
+    static long Between(const std::string& soundLog, int fromHz, int toHz);
     // A program that writes its argv, one word a line, to the file named (in the folder).
     void WriteArgvRecorder(const std::string& programPath, const std::string& logName);
 

@@ -1,29 +1,17 @@
 // Typed answers ("Y"): the expected-answer column rule, upper-casing, several blocks in
 // one file, and the edges of the screen.
+#include "LinkTest.h"
 #include "testing/case_name.h"
-#include "testing/headless_kestra.h"
 
 namespace {
 
 constexpr Rgb Black{0, 0, 0};
 
-class AnswerTest : public HeadlessTest {
+class AnswerTest : public LinkTest {
   protected:
-    void SetUp() override {
-        HeadlessTest::SetUp();
-        Write("B", Script({"P5 5", "U"}));
-        Write("C", Script({"P9 9", "U"}));
-    }
-    // The screen reached after typing: 'B', 'C', or 'A' when no link was taken (the
-    // chain then ends where it began and kestra waits for a key).
-    char Reached(const std::string& screenA, const std::string& typed) {
-        Write("A", screenA);
-        RunResult r = Kestra("A", "text " + typed + "\nkey Enter\nwait 10\nshot s\nkey z\n");
-        EXPECT_EQ(r.status, 0) << r.err; // 3 would mean the field asked twice
-        Shot s = LoadShot("s");
-        if (!s.Loaded()) return '?';
-        bool b = s.At(5, 5) != Black, c = s.At(9, 9) != Black;
-        return b && !c ? 'B' : c && !b ? 'C' : b || c ? '?' : 'A';
+    // The screen reached after typing and Enter.
+    char ReachedByTyping(const std::string& screenA, const std::string& typed) {
+        return Reached(screenA, "text " + typed + "\nkey Enter\n");
     }
 };
 
@@ -37,7 +25,7 @@ struct AnswerCase {
 class TypedAnswer : public AnswerTest, public testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(TypedAnswer, TakesTheLinkOfTheExpectedAnswer) {
-    EXPECT_EQ(Reached(GetParam().screen, GetParam().typed), GetParam().reached);
+    EXPECT_EQ(ReachedByTyping(GetParam().screen, GetParam().typed), GetParam().reached);
 }
 
 INSTANTIATE_TEST_SUITE_P(

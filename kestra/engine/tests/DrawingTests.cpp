@@ -213,14 +213,7 @@ TEST_P(Effect, IsTimedByItsWaits) {
     script += Script({"S200 1", ""});
     Write("SCREEN", script);
     RunResult r = Kestra("SCREEN", "key z\n");
-    long t100 = -1, t200 = -1;
-    for (const Tone& t : Tones(r.soundLog)) {
-        if (t.hz == 100) t100 = t.ms;
-        if (t.hz == 200) t200 = t.ms;
-    }
-    ASSERT_GE(t100, 0) << r.soundLog;
-    ASSERT_GE(t200, 0) << r.soundLog;
-    EXPECT_EQ(t200 - t100, 1 + GetParam().waited);
+    EXPECT_EQ(Between(r.soundLog, 100, 200), 1 + GetParam().waited) << r.soundLog;
 }
 
 INSTANTIATE_TEST_SUITE_P(

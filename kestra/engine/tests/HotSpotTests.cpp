@@ -1,31 +1,10 @@
 // Hot-spots and the screen loop: which definition is followed, and when the loop ends.
+#include "LinkTest.h"
 #include "testing/case_name.h"
-#include "testing/headless_kestra.h"
 
 namespace {
 
-constexpr Rgb Black{0, 0, 0};
-
-class HotSpotTest : public HeadlessTest {
-  protected:
-    void SetUp() override {
-        HeadlessTest::SetUp();
-        // Every target marks the screen with its own point and waits there.
-        Write("B", Script({"P5 5", "U"}));
-        Write("C", Script({"P9 9", "U"}));
-    }
-    // Which of B and C the input led to: 'B', 'C' or '-'.
-    char Reached(const std::string& screenA, const std::string& input) {
-        Write("A", screenA);
-        // The wait lets the loop see the buttons and keys of the choice released.
-        RunResult r = Kestra("A", input + "wait 10\nshot s\nkey z\n");
-        EXPECT_EQ(r.status, 0) << r.err;
-        Shot s = LoadShot("s");
-        if (!s.Loaded()) return '?';
-        bool b = s.At(5, 5) != Black, c = s.At(9, 9) != Black;
-        return b && !c ? 'B' : c && !b ? 'C' : '-';
-    }
-};
+class HotSpotTest : public LinkTest {};
 
 struct ChoiceCase {
     const char* name;

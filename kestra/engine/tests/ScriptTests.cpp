@@ -14,15 +14,6 @@ class ScriptTest : public HeadlessTest {
         EXPECT_EQ(r.status, 0) << r.err;
         return LoadShot("s");
     }
-    // Time from the tone of `from` hertz to the tone of `to` hertz.
-    static long Between(const std::string& log, int from, int to) {
-        long a = -1, b = -1;
-        for (const Tone& t : Tones(log)) {
-            if (t.hz == from && a < 0) a = t.ms;
-            if (t.hz == to && b < 0) b = t.ms;
-        }
-        return a < 0 || b < 0 ? -1 : b - a;
-    }
 };
 
 TEST_F(ScriptTest, LinesEndAtCarriageReturnsOnly) {

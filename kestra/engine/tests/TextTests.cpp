@@ -168,12 +168,7 @@ class TranslationNotice : public TextTest, public testing::WithParamInterface<No
 TEST_P(TranslationNotice, StaysTwoSeconds) {
     Write("SCREEN", Script({"S100 1", "", GetParam().name, "S200 1", ""}));
     RunResult r = Kestra("SCREEN", "key z\n", "--adapter ega");
-    long a = -1, b = -1;
-    for (const Tone& t : Tones(r.soundLog)) {
-        if (t.hz == 100) a = t.ms;
-        if (t.hz == 200) b = t.ms;
-    }
-    EXPECT_EQ(b - a, 1 + GetParam().waited) << r.soundLog;
+    EXPECT_EQ(Between(r.soundLog, 100, 200), 1 + GetParam().waited) << r.soundLog;
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, TranslationNotice,

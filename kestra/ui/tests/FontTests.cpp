@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "HeadlessCase.h"
 #include "graphics/Kit.h"
 #include "testing/temp_folder.h"
@@ -67,6 +69,18 @@ Extent InkIn(int x0, int y0, int x1, int y1) {
     return e;
 }
 
+// A case in a folder of its own that holds TEST.KFN, in mode 16 on a blank screen.
+void RunWithTestFont(const std::function<void()>& body) {
+    RunHeadless(NoMouse, "", [&body] {
+        TempFolder folder;
+        folder.Enter();
+        WriteFile("TEST.KFN", TestFont());
+        StartInMode(16);
+        Blank();
+        body();
+    });
+}
+
 TEST(Fonts, RomTextExpandsTabsToFiveBlanks) {
     RunHeadless(NoMouse, "", [] {
         StartInMode(16);
@@ -89,12 +103,7 @@ TEST(Fonts, RomTextExpandsTabsToFiveBlanks) {
 }
 
 TEST(Fonts, BaselineDescentAndCentring) {
-    RunHeadless(NoMouse, "", [] {
-        TempFolder folder;
-        folder.Enter();
-        WriteFile("TEST.KFN", TestFont());
-        StartInMode(16);
-        Blank();
+    RunWithTestFont([] {
         SetJustify(-1, -1);
         MoveTo(100, 100);
         DrawTextInFont("Ag", "TEST");
@@ -123,12 +132,7 @@ TEST(Fonts, BaselineDescentAndCentring) {
 }
 
 TEST(Fonts, ColourEscapeAndCharactersAbove127) {
-    RunHeadless(NoMouse, "", [] {
-        TempFolder folder;
-        folder.Enter();
-        WriteFile("TEST.KFN", TestFont());
-        StartInMode(16);
-        Blank();
+    RunWithTestFont([] {
         SetJustify(-1, -1);
         MoveTo(100, 100);
         DrawTextInFont("\x7f\x04"
@@ -246,11 +250,7 @@ TEST(Fonts, Mode11RomTextStandsEightPixelsApart) {
 }
 
 TEST(Fonts, LineHeightOfTheFont) {
-    RunHeadless(NoMouse, "", [] {
-        TempFolder folder;
-        folder.Enter();
-        WriteFile("TEST.KFN", TestFont());
-        StartInMode(16);
+    RunWithTestFont([] {
         FontName = "DEFAULT";
         UpdateFontLineHeight();
         EXPECT_EQ(FontLineHeight, 15);
