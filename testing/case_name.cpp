@@ -6,6 +6,7 @@ std::string CaseName(std::string_view description) {
     for (const char c : description) {
         const bool kept =
             (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (c == '\'') continue; // "script's" -> "scripts"
         if (!kept) {
             gap = !name.empty();
             continue;

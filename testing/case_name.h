@@ -6,7 +6,7 @@
 #include <string_view>
 
 // The description with every run of characters other than letters and digits made one
-// underscore: "arc from 0 to 90" -> "arc_from_0_to_90".
+// underscore, apostrophes dropped: "arc from 0 to 90" -> "arc_from_0_to_90".
 std::string CaseName(std::string_view description);
 
 // The name generator for INSTANTIATE_TEST_SUITE_P when each case has a `name` field.

@@ -28,7 +28,7 @@ INSTANTIATE_TEST_SUITE_P(
                    'C'},
         ChoiceCase{"Up does not follow a hot-spot on H", Script({"yHB", "yQC"}), "key Up\nkey q\n",
                    'C'},
-        ChoiceCase{"Enter key hot-spot and the pointer hot-spot under the pointer",
+        ChoiceCase{"Enter key and pointer hot-spots under the pointer",
                    Script({"j0 0 639 349 B", "y\x1e"
                                              "C"}),
                    "key Enter\n", 'C'},
