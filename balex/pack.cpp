@@ -57,9 +57,10 @@ bool fail(const char* message) {
 
 // Feeds the file to the encoder and writes its stream behind the record header.
 bool compress_stream() {
-    progress_set_total(record.file_size);
+    static codec_encoder encoder;
+    progress_set_total(&encoder.progress, record.file_size);
     step_area area;
-    if (!encoder_init(0, engine_block, engine_block_size, &area))
+    if (!encoder_init(&encoder, 0, engine_block, engine_block_size, &area))
         return fail("\n\r Compression system error\n\r");
     int result = STEP_NEED_INPUT;
     for (;;) {
@@ -79,8 +80,8 @@ bool compress_stream() {
             stream_length += area.size;
         }
         show_operation(COMPRESSING);
-        result = encoder_step(n, &area);
-        show_progress(progress_percent());
+        result = encoder_step(&encoder, n, &area);
+        show_progress(progress_percent(&encoder.progress));
         if (result == STEP_DONE) return true;
     }
 }

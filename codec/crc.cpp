@@ -3,6 +3,8 @@
 
 namespace {
 
+enum { CRC_POLYNOMIAL = 0x8408 }; // 0x1021 reflected
+
 struct crc_table {
     uint16_t entry[256];
 };
@@ -12,7 +14,7 @@ constexpr crc_table make_table() {
     for (unsigned i = 0; i < 256; i++) {
         uint16_t c = uint16_t(i);
         for (int b = 0; b < 8; b++)
-            c = (c & 1) ? uint16_t((c >> 1) ^ 0x8408) : uint16_t(c >> 1);
+            c = (c & 1) ? uint16_t((c >> 1) ^ CRC_POLYNOMIAL) : uint16_t(c >> 1);
         t.entry[i] = c;
     }
     return t;

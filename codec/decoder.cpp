@@ -10,30 +10,6 @@
 
 namespace {
 
-enum decoder_phase { PHASE_FRESH, PHASE_RUNNING, PHASE_FLUSHED, PHASE_ENDED };
-
-struct decoder_state {
-    model tree;
-    uint8_t* window;
-    uint32_t window_size;
-    uint32_t window_fill;
-    uint8_t* input;
-    uint32_t input_size;
-    uint32_t input_fill;
-    uint32_t read_pos;   // byte of the next bit
-    unsigned bit_offset; // 0 ... 7 within that byte
-    uint32_t last_delivery;
-    uint32_t history;    // H
-    uint32_t max_length; // L
-    unsigned width;      // W
-    uint32_t total;
-    bool exhausted; // a bit was wanted beyond the buffered input
-    bool complete;  // the end symbol was decoded
-    int phase;
-};
-
-decoder_state dec;
-
 struct stream_header {
     uint32_t history, max_length, threshold;
 };
@@ -43,21 +19,21 @@ bool read_header(const uint8_t* h, unsigned min_length, stream_header* out) {
     out->history = h[3] | h[4] << 8;
     out->max_length = h[5] | h[6] << 8;
     out->threshold = h[7] | h[8] << 8;
-    if (magic != 0xFEFF) return false;
-    if (out->history < 512 || out->history > 32768) return false;
-    if (out->max_length < min_length || out->max_length > 16384) return false;
-    return out->threshold >= 512 && out->threshold <= 32768;
+    if (magic != STREAM_MAGIC) return false;
+    if (out->history < CODEC_MIN_WINDOW || out->history > CODEC_MAX_WINDOW) return false;
+    if (out->max_length < min_length || out->max_length > HEADER_MAX_LENGTH) return false;
+    return out->threshold >= HEADER_MIN_THRESHOLD && out->threshold <= HEADER_MAX_THRESHOLD;
 }
 
 // Bits least significant first within each byte, through a 64-bit register loaded from the
 // read position; 0 bits beyond the buffered input, with the exhausted flag set. sync()
 // stores the position reached.
 struct bit_reader {
-    decoder_state* s;
+    codec_decoder* s;
     uint64_t buffer = 0;
     unsigned count = 0; // bits in buffer
     uint32_t next;      // next byte to load
-    explicit bit_reader(decoder_state* state) : s(state), next(state->read_pos) {
+    explicit bit_reader(codec_decoder* state) : s(state), next(state->read_pos) {
         refill();
         if (s->bit_offset && count >= s->bit_offset) {
             buffer >>= s->bit_offset;
@@ -130,55 +106,55 @@ struct bit_reader {
     }
 };
 
-int finish(step_area* area) {
-    dec.phase = PHASE_ENDED;
-    area->data = dec.window;
-    area->size = dec.window_fill;
+int finish(codec_decoder* dec, step_area* area) {
+    dec->phase = decoder_phase::ended;
+    area->data = dec->window;
+    area->size = dec->window_fill;
     return STEP_OUTPUT_READY;
 }
 
 // Reads byte 9 and the bytes it says to skip; false when the stream yields nothing.
-bool start_stream() {
-    if (dec.input_fill == 0) return false;
-    unsigned skip = dec.input[0];
-    if (skip == 0xFF) {
-        dec.read_pos = 1;
+bool start_stream(codec_decoder* dec) {
+    if (dec->input_fill == 0) return false;
+    unsigned skip = dec->input[0];
+    if (skip == STREAM_START) {
+        dec->read_pos = 1;
         return true;
     }
-    if (dec.input_fill < skip + 1u || dec.input[skip] != 0xFF) return false;
-    dec.read_pos = skip + 1;
+    if (dec->input_fill < skip + 1u || dec->input[skip] != STREAM_START) return false;
+    dec->read_pos = skip + 1;
     return true;
 }
 
 // Decodes one token into the window; false when the stream has ended or is damaged.
-bool decode_token(bit_reader& bits) {
-    uint32_t h = dec.total < dec.history - 1 ? dec.total : dec.history - 1;
-    model_grow(&dec.tree, h);
-    unsigned symbol = bits.decode_symbol(&dec.tree);
-    if (dec.exhausted) return false;
-    model_update(&dec.tree, symbol);
+bool decode_token(codec_decoder* dec, bit_reader& bits) {
+    uint32_t h = dec->total < dec->history - 1 ? dec->total : dec->history - 1;
+    model_grow(&dec->tree, h);
+    unsigned symbol = bits.decode_symbol(&dec->tree);
+    if (dec->exhausted) return false;
+    model_update(&dec->tree, symbol);
     if (symbol < MODEL_END) {
-        dec.window[dec.window_fill++] = uint8_t(symbol);
-        dec.total++;
-        progress_add(1);
+        dec->window[dec->window_fill++] = uint8_t(symbol);
+        dec->total++;
+        progress_add(&dec->progress, 1);
         return true;
     }
     if (symbol == MODEL_END) {
-        dec.complete = true;
+        dec->complete = true;
         return false;
     }
-    unsigned c = (symbol - MODEL_FIRST_MATCH) / dec.width;
-    unsigned k = (symbol - MODEL_FIRST_MATCH) % dec.width;
+    unsigned c = (symbol - MODEL_FIRST_MATCH) / dec->width;
+    unsigned k = (symbol - MODEL_FIRST_MATCH) % dec->width;
     uint32_t distance = (uint32_t(1) << c) | bits.take(c);
     uint32_t length = (uint32_t(1) << k) + bits.take(k) + 1;
-    if (dec.exhausted || distance > dec.window_fill || length > dec.max_length) return false;
-    uint8_t* to = dec.window + dec.window_fill;
+    if (dec->exhausted || distance > dec->window_fill || length > dec->max_length) return false;
+    uint8_t* to = dec->window + dec->window_fill;
     const uint8_t* from = to - distance;
     for (uint32_t i = 0; i < length; i++)
         to[i] = from[i];
-    dec.window_fill += length;
-    dec.total += length;
-    progress_add(length);
+    dec->window_fill += length;
+    dec->total += length;
+    progress_add(&dec->progress, length);
     return true;
 }
 
@@ -186,20 +162,23 @@ bool decode_token(bit_reader& bits) {
 
 bool decoder_check_header(const uint8_t* header, engine_sizes* sizes) {
     stream_header h;
-    if (!read_header(header, 16, &h)) return false;
-    uint32_t m = (h.history + h.max_length + 15) / 16;
-    sizes->minimum = m + 32 + 32 + 448;
-    sizes->preferred = m + 512 + 512 + 448;
-    sizes->maximum = 4095 + 4095 + 448;
+    if (!read_header(header, CHECK_MIN_LENGTH, &h)) return false;
+    // window (history and one longest match beyond what a step hands out) and input
+    // buffer: the smallest, the preferred and the largest
+    uint32_t m = units(h.history + h.max_length);
+    sizes->minimum = m + MIN_BUFFER_UNITS + MIN_BUFFER_UNITS + MODEL_AREA_UNITS;
+    sizes->preferred = m + PREFERRED_BUFFER_UNITS + PREFERRED_BUFFER_UNITS + MODEL_AREA_UNITS;
+    sizes->maximum = MAX_BUFFER_UNITS + MAX_BUFFER_UNITS + MODEL_AREA_UNITS;
     return true;
 }
 
-bool decoder_init(const uint8_t* header, void* block, size_t block_size, step_area* input) {
+bool decoder_init(codec_decoder* dec, const uint8_t* header, void* block, size_t block_size,
+                  step_area* input) {
     stream_header h;
-    if (!read_header(header, 256, &h)) return false;
+    if (!read_header(header, DECODE_MIN_LENGTH, &h)) return false;
     uint8_t* base = align_block(block, &block_size);
     uint32_t window_min = round16(MIN_BUFFER + h.history + h.max_length);
-    if (block_size > 0x7FFFFFFF) block_size = 0x7FFFFFFF;
+    if (block_size > BLOCK_SIZE_LIMIT) block_size = BLOCK_SIZE_LIMIT;
     uint32_t size = uint32_t(block_size);
     if (size < MODEL_AREA_BYTES + window_min + MIN_BUFFER) return false;
 
@@ -209,8 +188,8 @@ bool decoder_init(const uint8_t* header, void* block, size_t block_size, step_ar
     uint32_t window = window_min, in = MIN_BUFFER;
     auto grow = [&spare](uint32_t& part, uint32_t target) {
         if (part >= target) return;
-        uint32_t more = (target - part) & ~uint32_t(15);
-        if (more > (spare & ~uint32_t(15))) more = spare & ~uint32_t(15);
+        uint32_t more = whole_units(target - part);
+        if (more > whole_units(spare)) more = whole_units(spare);
         part += more;
         spare -= more;
     };
@@ -219,91 +198,93 @@ bool decoder_init(const uint8_t* header, void* block, size_t block_size, step_ar
     grow(window, MAX_BUFFER);
     grow(in, MAX_BUFFER);
 
-    memset(&dec, 0, sizeof dec);
-    dec.window = base + MODEL_AREA_BYTES;
-    dec.window_size = window;
-    dec.input = dec.window + window;
-    dec.input_size = in;
-    dec.history = h.history;
-    dec.max_length = h.max_length;
-    dec.width = model_width(h.max_length);
-    dec.phase = PHASE_FRESH;
-    model_init(&dec.tree, reinterpret_cast<model_area*>(base), h.threshold, dec.width);
-    progress_reset();
-    input->data = dec.input;
-    input->size = dec.input_size;
+    const uint32_t total = dec->progress.total;
+    memset(dec, 0, sizeof *dec);
+    dec->progress.total = total;
+    dec->window = base + MODEL_AREA_BYTES;
+    dec->window_size = window;
+    dec->input = dec->window + window;
+    dec->input_size = in;
+    dec->history = h.history;
+    dec->max_length = h.max_length;
+    dec->width = model_width(h.max_length);
+    dec->phase = decoder_phase::fresh;
+    model_init(&dec->tree, reinterpret_cast<model_area*>(base), h.threshold, dec->width);
+    input->data = dec->input;
+    input->size = dec->input_size;
     return true;
 }
 
-bool decoder_stream_complete() {
-    return dec.complete;
+bool decoder_stream_complete(const codec_decoder* dec) {
+    return dec->complete;
 }
 
-int decoder_step(uint32_t n, step_area* area) {
-    if (dec.window == nullptr) return STEP_DONE; // never started
-    switch (dec.phase) {
-    case PHASE_ENDED: return STEP_DONE;
-    case PHASE_FRESH: {
-        uint32_t room = dec.input_size - dec.input_fill;
-        dec.input_fill += n < room ? n : room;
-        dec.last_delivery = n;
+int decoder_step(codec_decoder* dec, uint32_t n, step_area* area) {
+    if (dec->window == nullptr) return STEP_DONE; // never started
+    switch (dec->phase) {
+    case decoder_phase::ended: return STEP_DONE;
+    case decoder_phase::fresh: {
+        uint32_t room = dec->input_size - dec->input_fill;
+        dec->input_fill += n < room ? n : room;
+        dec->last_delivery = n;
         // Wait for byte 9 and the bytes it skips while more input may come.
-        uint32_t want = dec.input_fill ? (dec.input[0] == 0xFF ? 1u : dec.input[0] + 1u) : 1u;
-        if (n != 0 && dec.input_fill < want) {
-            area->data = dec.input + dec.input_fill;
-            area->size = dec.input_size - dec.input_fill;
+        uint32_t want =
+            dec->input_fill ? (dec->input[0] == STREAM_START ? 1u : dec->input[0] + 1u) : 1u;
+        if (n != 0 && dec->input_fill < want) {
+            area->data = dec->input + dec->input_fill;
+            area->size = dec->input_size - dec->input_fill;
             return STEP_NEED_INPUT;
         }
-        if (!start_stream()) {
-            dec.phase = PHASE_ENDED;
+        if (!start_stream(dec)) {
+            dec->phase = decoder_phase::ended;
             return STEP_DONE;
         }
-        dec.phase = PHASE_RUNNING;
+        dec->phase = decoder_phase::running;
         break;
     }
-    case PHASE_FLUSHED: {
-        uint32_t chunk = dec.window_size - dec.max_length - dec.history;
-        memmove(dec.window, dec.window + chunk, dec.window_fill - chunk);
-        dec.window_fill -= chunk;
+    case decoder_phase::flushed: {
+        uint32_t chunk = dec->window_size - dec->max_length - dec->history;
+        memmove(dec->window, dec->window + chunk, dec->window_fill - chunk);
+        dec->window_fill -= chunk;
         // A small window may still lack room for a longest match: hand out the next chunk
         // before any token is decoded (the history of H bytes stays).
-        if (dec.window_size - dec.window_fill <= dec.max_length) {
-            area->data = dec.window;
+        if (dec->window_size - dec->window_fill <= dec->max_length) {
+            area->data = dec->window;
             area->size = chunk;
             return STEP_OUTPUT_READY;
         }
-        dec.phase = PHASE_RUNNING;
+        dec->phase = decoder_phase::running;
         break;
     }
     default: {
-        uint32_t room = dec.input_size - dec.input_fill;
-        dec.input_fill += n < room ? n : room;
-        dec.last_delivery = n;
+        uint32_t room = dec->input_size - dec->input_fill;
+        dec->input_fill += n < room ? n : room;
+        dec->last_delivery = n;
         break;
     }
     }
 
-    bit_reader bits(&dec);
+    bit_reader bits(dec);
     for (;;) {
-        uint32_t unread = dec.input_fill - bits.byte_position();
-        if (dec.last_delivery != 0 && unread < LOOKAHEAD_BYTES) {
+        uint32_t unread = dec->input_fill - bits.byte_position();
+        if (dec->last_delivery != 0 && unread < LOOKAHEAD_BYTES) {
             bits.sync();
-            memmove(dec.input, dec.input + dec.read_pos, unread);
-            dec.input_fill = unread;
-            dec.read_pos = 0;
-            area->data = dec.input + unread;
-            area->size = dec.input_size - unread;
+            memmove(dec->input, dec->input + dec->read_pos, unread);
+            dec->input_fill = unread;
+            dec->read_pos = 0;
+            area->data = dec->input + unread;
+            area->size = dec->input_size - unread;
             return STEP_NEED_INPUT;
         }
-        if (!decode_token(bits)) {
+        if (!decode_token(dec, bits)) {
             bits.sync();
-            return finish(area);
+            return finish(dec, area);
         }
-        if (dec.window_size - dec.window_fill <= dec.max_length) {
+        if (dec->window_size - dec->window_fill <= dec->max_length) {
             bits.sync();
-            dec.phase = PHASE_FLUSHED;
-            area->data = dec.window;
-            area->size = dec.window_size - dec.max_length - dec.history;
+            dec->phase = decoder_phase::flushed;
+            area->data = dec->window;
+            area->size = dec->window_size - dec->max_length - dec->history;
             return STEP_OUTPUT_READY;
         }
     }

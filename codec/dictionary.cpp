@@ -13,6 +13,7 @@ inline bool sorts_before(const uint8_t* a, const uint8_t* b, uint32_t length, ui
 } // namespace
 
 void dict_reset(dictionary* d) {
+    static_assert(DICT_EMPTY == 0xFFFF, "every byte of an empty entry is 0xFF");
     memset(d->buckets, 0xFF, sizeof(uint16_t) << d->bucket_bits);
 }
 

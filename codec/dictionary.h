@@ -81,8 +81,4 @@ uint32_t dict_refine(const dictionary* d, dict_match m);
 // Removes the oldest position w (= newest - H) if it was inserted.
 void dict_remove(dictionary* d, uint32_t w, uint32_t limit);
 
-// Makes the encoders started afterwards search with the chain walk above instead of the
-// match tree; both find the same matches, so the streams are the same.
-void encoder_use_chain_dictionary(bool on);
-
 #endif

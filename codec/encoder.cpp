@@ -12,38 +12,12 @@
 
 namespace {
 
-enum { MIN_BUCKET_BITS = 9, MAX_BUCKET_BITS = 15, OUTPUT_RESERVE = 64 };
-
-enum encoder_phase {
-    ENC_WANT_INPUT, // the last result asked for input (or init offered it)
-    ENC_RUNNING,    // the last result handed out output
-    ENC_FINISHED,   // the end token has been handed out
+enum {
+    MIN_BUCKET_BITS = 9,
+    MAX_BUCKET_BITS = 15,
+    OUTPUT_RESERVE = 64,    // free output bytes below which a token ends the step
+    LITERAL_BITS_LIMIT = 7, // a match must cost fewer bits per byte it covers
 };
-
-struct encoder_state {
-    model tree;
-    dictionary dict;
-    uint8_t* input;
-    uint32_t input_size;
-    uint8_t* output;
-    uint32_t output_size;
-    uint32_t output_fill; // complete bytes
-    uint64_t bit_buffer;  // pending bits, next bit in bit 0
-    unsigned bit_count;   // fewer than 8 between tokens
-    uint32_t history;     // H
-    uint32_t base;        // position of input[0]
-    uint32_t end;         // position after the last buffered byte
-    uint32_t next;        // p: the next position to code
-    uint32_t oldest;      // w
-    uint32_t covered;     // following positions covered by the last match
-    uint32_t skipped;     // of those, the leading ones not inserted
-    bool started;         // the normal phase has begun
-    bool input_ended;     // end = N
-    int phase;
-};
-
-encoder_state enc;
-bool chain_dictionary; // the chain walk in place of the tree (same matches, slower)
 
 struct block_layout {
     uint32_t history;
@@ -90,40 +64,40 @@ void spend_spare(block_layout& l, uint32_t spare) {
 
 // ---- bit output ----
 
-inline void put_bits(uint64_t bits, unsigned count) {
-    enc.bit_buffer |= bits << enc.bit_count;
-    enc.bit_count += count;
-    while (enc.bit_count >= 8) {
-        enc.output[enc.output_fill++] = uint8_t(enc.bit_buffer);
-        enc.bit_buffer >>= 8;
-        enc.bit_count -= 8;
+inline void put_bits(codec_encoder* e, uint64_t bits, unsigned count) {
+    e->bit_buffer |= bits << e->bit_count;
+    e->bit_count += count;
+    while (e->bit_count >= 8) {
+        e->output[e->output_fill++] = uint8_t(e->bit_buffer);
+        e->bit_buffer >>= 8;
+        e->bit_count -= 8;
     }
 }
 
 // A value's count (at most 16) low bits, most significant first.
-inline void put_msb_first(uint32_t value, unsigned count) {
+inline void put_msb_first(codec_encoder* e, uint32_t value, unsigned count) {
     uint32_t r = uint32_t(reversed_bytes.entry[value & 0xFF]) << 8 |
                  reversed_bytes.entry[(value >> 8) & 0xFF];
-    put_bits(r >> (16 - count), count);
+    put_bits(e, r >> (16 - count), count);
 }
 
-void put_code(unsigned symbol, model_code_bits code) {
+void put_code(codec_encoder* e, unsigned symbol, model_code_bits code) {
     if (code.length <= 32) {
-        put_bits(code.bits, code.length);
+        put_bits(e, code.bits, code.length);
     } else if (code.length <= 64) {
-        put_bits(code.bits & 0xFFFFFFFFu, 32);
-        put_bits(code.bits >> 32, code.length - 32);
+        put_bits(e, code.bits & 0xFFFFFFFFu, 32);
+        put_bits(e, code.bits >> 32, code.length - 32);
     } else {
         uint16_t path[MODEL_SLOTS];
-        unsigned length = model_code_slots(&enc.tree, symbol, path);
+        unsigned length = model_code_slots(&e->tree, symbol, path);
         while (length--)
-            put_bits((path[length] & 1) ^ 1, 1);
+            put_bits(e, (path[length] & 1) ^ 1, 1);
     }
 }
 
-void code_symbol(unsigned symbol) {
-    put_code(symbol, model_code(&enc.tree, symbol));
-    model_update(&enc.tree, symbol);
+void code_symbol(codec_encoder* e, unsigned symbol) {
+    put_code(e, symbol, model_code(&e->tree, symbol));
+    model_update(&e->tree, symbol);
 }
 
 inline unsigned log2_floor(uint32_t v) {
@@ -131,41 +105,41 @@ inline unsigned log2_floor(uint32_t v) {
 }
 
 // Codes a match when it costs fewer than 7 bits per byte; false when the literal is better.
-bool try_match(uint32_t length, uint32_t distance) {
+bool try_match(codec_encoder* e, uint32_t length, uint32_t distance) {
     unsigned c = log2_floor(distance), k = log2_floor(length - 1);
-    unsigned symbol = MODEL_FIRST_MATCH + c * enc.tree.width + k;
-    model_code_bits code = model_code(&enc.tree, symbol);
+    unsigned symbol = MODEL_FIRST_MATCH + c * e->tree.width + k;
+    model_code_bits code = model_code(&e->tree, symbol);
     unsigned bits = code.length + c + k;
-    if (bits / length >= 7) return false;
-    put_code(symbol, code);
-    put_msb_first(distance, c);
-    put_msb_first(length - 1, k);
-    model_update(&enc.tree, symbol);
+    if (bits / length >= LITERAL_BITS_LIMIT) return false;
+    put_code(e, symbol, code);
+    put_msb_first(e, distance, c);
+    put_msb_first(e, length - 1, k);
+    model_update(&e->tree, symbol);
     return true;
 }
 
 // Codes position p with lookahead limit; returns whether a token was written.
-bool code_position(uint32_t p, uint32_t limit) {
-    dictionary* d = &enc.dict;
-    const bool chain = chain_dictionary;
-    while (p - enc.oldest >= enc.history) {
+bool code_position(codec_encoder* e, uint32_t p, uint32_t limit) {
+    dictionary* d = &e->dict;
+    const bool chain = e->chain;
+    while (p - e->oldest >= e->history) {
         if (chain)
-            dict_remove(d, enc.oldest, limit);
+            dict_remove(d, e->oldest, limit);
         else
-            tree_evict(d, enc.oldest);
-        enc.oldest++;
+            tree_evict(d, e->oldest);
+        e->oldest++;
     }
     // The tree compares over the bytes buffered from p (at most L); matches stop at the
     // limit, but a pair always counts.
     const uint32_t compare =
-        enc.end - p < uint32_t(CODEC_MAX_LENGTH) ? enc.end - p : uint32_t(CODEC_MAX_LENGTH);
+        e->end - p < uint32_t(CODEC_MAX_LENGTH) ? e->end - p : uint32_t(CODEC_MAX_LENGTH);
     const uint32_t cap = limit > 2 ? limit : 2;
-    const uint8_t* s = enc.input + (p - enc.base);
-    const bool last = enc.input_ended && p + 1 == enc.end;
-    if (enc.covered > 0) {
-        enc.covered--;
-        if (enc.skipped > 0) {
-            enc.skipped--;
+    const uint8_t* s = e->input + (p - e->base);
+    const bool last = e->input_ended && p + 1 == e->end;
+    if (e->covered > 0) {
+        e->covered--;
+        if (e->skipped > 0) {
+            e->skipped--;
         } else if (!last && s[0] != s[1]) {
             if (chain)
                 dict_insert(d, limit);
@@ -174,72 +148,75 @@ bool code_position(uint32_t p, uint32_t limit) {
         }
         return false;
     }
-    model_grow(&enc.tree, p - enc.oldest);
+    model_grow(&e->tree, p - e->oldest);
     if (!last) {
         dict_match m = chain ? dict_insert(d, limit) : tree_insert(d, compare, cap);
         if (m.length >= 2) {
             uint32_t distance = p - (chain ? dict_refine(d, m) : m.position);
-            if (try_match(m.length, distance)) {
-                enc.covered = m.length - 1;
-                enc.skipped = m.length > distance ? m.length - distance - 1 : 0;
+            if (try_match(e, m.length, distance)) {
+                e->covered = m.length - 1;
+                e->skipped = m.length > distance ? m.length - distance - 1 : 0;
                 return true;
             }
         }
     }
-    code_symbol(s[0]);
+    code_symbol(e, s[0]);
     return true;
 }
 
-int need_input(step_area* area) {
+int need_input(codec_encoder* e, step_area* area) {
     // Keep the window history and the bytes not yet coded; read behind them.
-    uint32_t keep_from = enc.oldest;
-    if (keep_from != enc.base) {
-        memmove(enc.input, enc.input + (keep_from - enc.base), enc.end - keep_from);
-        enc.base = keep_from;
-        enc.dict.buffer = enc.input;
-        enc.dict.base = keep_from;
+    uint32_t keep_from = e->oldest;
+    if (keep_from != e->base) {
+        memmove(e->input, e->input + (keep_from - e->base), e->end - keep_from);
+        e->base = keep_from;
+        e->dict.buffer = e->input;
+        e->dict.base = keep_from;
     }
-    enc.phase = ENC_WANT_INPUT;
-    area->data = enc.input + (enc.end - enc.base);
-    area->size = enc.input_size - (enc.end - enc.base);
+    e->phase = encoder_phase::want_input;
+    area->data = e->input + (e->end - e->base);
+    area->size = e->input_size - (e->end - e->base);
     return STEP_NEED_INPUT;
 }
 
-int hand_out(step_area* area) {
-    area->data = enc.output;
-    area->size = enc.output_fill;
-    enc.output_fill = 0;
+int hand_out(codec_encoder* e, step_area* area) {
+    area->data = e->output;
+    area->size = e->output_fill;
+    e->output_fill = 0;
     return STEP_OUTPUT_READY;
 }
 
-int finish(step_area* area) {
-    uint32_t n = enc.end;
-    model_grow(&enc.tree, n < enc.history - 1 ? n : enc.history - 1);
-    code_symbol(MODEL_END);
-    if (enc.bit_count > 0) put_bits(0, 8 - enc.bit_count);
-    enc.phase = ENC_FINISHED;
-    return hand_out(area);
+int finish(codec_encoder* e, step_area* area) {
+    uint32_t n = e->end;
+    model_grow(&e->tree, n < e->history - 1 ? n : e->history - 1);
+    code_symbol(e, MODEL_END);
+    if (e->bit_count > 0) put_bits(e, 0, 8 - e->bit_count);
+    e->phase = encoder_phase::finished;
+    return hand_out(e, area);
 }
 
 } // namespace
 
 bool engine_plan(unsigned selector, engine_sizes* sizes) {
-    if (selector > 255) return false;
+    if (selector > CODEC_MAX_SELECTOR) return false;
     uint32_t h = window_size(selector);
     uint32_t links = 2 * units(link_bytes(h));
-    uint32_t model_units = MODEL_AREA_BYTES / 16;
+    uint32_t buckets_min = units(2u << MIN_BUCKET_BITS), buckets_max = units(2u << MAX_BUCKET_BITS);
     uint32_t window_units = units(h + CODEC_MAX_LENGTH);
     // The minimum carries two spare units, the preferred size 512 more bytes of input room.
-    sizes->minimum = model_units + 64 + links + 32 + window_units + 32 + 2;
-    sizes->preferred = model_units + 64 + links + 32 + 512 + window_units + 512;
-    sizes->maximum = model_units + 4096 + links + 4095 + 4095;
+    sizes->minimum = MODEL_AREA_UNITS + buckets_min + links + MIN_BUFFER_UNITS + window_units +
+                     MIN_BUFFER_UNITS + 2;
+    sizes->preferred = MODEL_AREA_UNITS + buckets_min + links + MIN_BUFFER_UNITS +
+                       PREFERRED_BUFFER_UNITS + window_units + PREFERRED_BUFFER_UNITS;
+    sizes->maximum = MODEL_AREA_UNITS + buckets_max + links + MAX_BUFFER_UNITS + MAX_BUFFER_UNITS;
     return true;
 }
 
-bool encoder_init(unsigned selector, void* block, size_t block_size, step_area* input) {
-    if (selector > 255) return false;
+bool encoder_init(codec_encoder* e, unsigned selector, void* block, size_t block_size,
+                  step_area* input) {
+    if (selector > CODEC_MAX_SELECTOR) return false;
     uint8_t* p = align_block(block, &block_size);
-    if (block_size > 0x7FFFFFFF) block_size = 0x7FFFFFFF;
+    if (block_size > BLOCK_SIZE_LIMIT) block_size = BLOCK_SIZE_LIMIT;
     const uint32_t size = uint32_t(block_size);
 
     block_layout l = {window_size(selector), MIN_BUCKET_BITS, 0, MIN_BUFFER};
@@ -249,91 +226,94 @@ bool encoder_init(unsigned selector, void* block, size_t block_size, step_area* 
         uint32_t fixed =
             MODEL_AREA_BYTES + (2u << MIN_BUCKET_BITS) + MIN_BUFFER + CODEC_MAX_LENGTH + MIN_BUFFER;
         if (size < fixed) return false;
-        l.history = ((size - fixed) / 5) & ~15u;
-        if (l.history < 512) return false;
+        // two link entries of 2 bytes and one input byte per position
+        l.history = whole_units((size - fixed) / 5);
+        if (l.history < CODEC_MIN_WINDOW) return false;
         l.input = min_input(l.history);
     }
     spend_spare(l, size - layout_bytes(l));
 
-    memset(&enc, 0, sizeof enc);
-    model_init(&enc.tree, reinterpret_cast<model_area*>(p), CODEC_THRESHOLD,
+    const uint32_t total = e->progress.total;
+    memset(e, 0, sizeof *e);
+    e->progress.total = total;
+    model_init(&e->tree, reinterpret_cast<model_area*>(p), CODEC_THRESHOLD,
                model_width(CODEC_MAX_LENGTH));
     p += MODEL_AREA_BYTES;
-    enc.dict.buckets = reinterpret_cast<uint16_t*>(p);
-    enc.dict.bucket_bits = l.bucket_bits;
+    e->dict.buckets = reinterpret_cast<uint16_t*>(p);
+    e->dict.bucket_bits = l.bucket_bits;
     p += 2u << l.bucket_bits;
-    enc.dict.link_a = reinterpret_cast<uint16_t*>(p);
+    e->dict.link_a = reinterpret_cast<uint16_t*>(p);
     p += link_bytes(l.history);
-    enc.dict.link_b = reinterpret_cast<uint16_t*>(p);
+    e->dict.link_b = reinterpret_cast<uint16_t*>(p);
     p += link_bytes(l.history);
-    enc.input = p;
-    enc.input_size = l.input;
+    e->input = p;
+    e->input_size = l.input;
     p += l.input;
-    enc.output = p;
-    enc.output_size = l.output;
-    enc.dict.window = l.history;
-    enc.dict.buffer = enc.input;
-    enc.dict.base = 0;
-    dict_reset(&enc.dict);
-    enc.history = l.history;
-    enc.phase = ENC_WANT_INPUT;
-    progress_reset();
+    e->output = p;
+    e->output_size = l.output;
+    e->dict.window = l.history;
+    e->dict.buffer = e->input;
+    e->dict.base = 0;
+    dict_reset(&e->dict);
+    e->history = l.history;
+    e->phase = encoder_phase::want_input;
 
-    const uint8_t header[STREAM_HEADER_SIZE] = {0x09,
-                                                0xFF,
-                                                0xFE,
+    const uint8_t header[STREAM_HEADER_SIZE] = {STREAM_TAG,
+                                                uint8_t(STREAM_MAGIC),
+                                                uint8_t(STREAM_MAGIC >> 8),
                                                 uint8_t(l.history),
                                                 uint8_t(l.history >> 8),
                                                 uint8_t(CODEC_MAX_LENGTH),
                                                 uint8_t(CODEC_MAX_LENGTH >> 8),
                                                 uint8_t(CODEC_THRESHOLD),
                                                 uint8_t(CODEC_THRESHOLD >> 8),
-                                                0xFF};
-    memcpy(enc.output, header, sizeof header);
-    enc.output_fill = sizeof header;
+                                                STREAM_START};
+    memcpy(e->output, header, sizeof header);
+    e->output_fill = sizeof header;
 
-    input->data = enc.input;
-    input->size = enc.input_size;
+    input->data = e->input;
+    input->size = e->input_size;
     return true;
 }
 
-uint32_t encoder_window() {
-    return enc.history;
+uint32_t encoder_window(const codec_encoder* e) {
+    return e->history;
 }
 
-int encoder_step(uint32_t n, step_area* area) {
-    if (enc.phase == ENC_FINISHED || enc.tree.a == nullptr) return STEP_DONE; // or never started
-    if (enc.phase == ENC_WANT_INPUT) {
-        uint32_t room = enc.input_size - (enc.end - enc.base);
+int encoder_step(codec_encoder* e, uint32_t n, step_area* area) {
+    if (e->phase == encoder_phase::finished || e->tree.a == nullptr)
+        return STEP_DONE; // or never started
+    if (e->phase == encoder_phase::want_input) {
+        uint32_t room = e->input_size - (e->end - e->base);
         if (n == 0)
-            enc.input_ended = true;
+            e->input_ended = true;
         else
-            enc.end += n < room ? n : room;
-        enc.phase = ENC_RUNNING;
+            e->end += n < room ? n : room;
+        e->phase = encoder_phase::running;
     }
     const uint32_t max_length = CODEC_MAX_LENGTH;
     for (;;) {
-        const uint32_t p = enc.next;
+        const uint32_t p = e->next;
         uint32_t limit;
-        if (!enc.input_ended) {
-            if (!enc.started) {
-                if (enc.end - p <= max_length + 1) return need_input(area);
-                enc.started = true;
+        if (!e->input_ended) {
+            if (!e->started) {
+                if (e->end - p <= max_length + 1) return need_input(e, area);
+                e->started = true;
             }
-            if (enc.end - p < max_length) return need_input(area);
+            if (e->end - p < max_length) return need_input(e, area);
             limit = max_length;
         } else {
-            if (p == enc.end) return finish(area);
-            limit = enc.started && enc.end - p >= max_length ? max_length : enc.end - p - 1;
+            if (p == e->end) return finish(e, area);
+            limit = e->started && e->end - p >= max_length ? max_length : e->end - p - 1;
         }
-        dict_set_newest(&enc.dict, p);
-        bool token = code_position(p, limit);
-        enc.next = p + 1;
-        progress_add(1);
-        if (token && enc.output_size - enc.output_fill <= OUTPUT_RESERVE) return hand_out(area);
+        dict_set_newest(&e->dict, p);
+        bool token = code_position(e, p, limit);
+        e->next = p + 1;
+        progress_add(&e->progress, 1);
+        if (token && e->output_size - e->output_fill <= OUTPUT_RESERVE) return hand_out(e, area);
     }
 }
 
-void encoder_use_chain_dictionary(bool on) {
-    chain_dictionary = on;
+void encoder_use_chain_dictionary(codec_encoder* e, bool on) {
+    e->chain = on;
 }

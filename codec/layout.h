@@ -7,19 +7,38 @@
 
 #include "codec/codec.h"
 
-enum {
-    MODEL_AREA_BYTES = 7168,
-    MIN_BUFFER = 512, // smallest input/output buffer and smallest window slack
-    PREFERRED_BUFFER = 8192,
-    MAX_BUFFER = 65520,
-    LOOKAHEAD_BYTES = 69, // the decoder keeps this many unread bytes while input may follow
-};
+inline constexpr uint32_t MODEL_AREA_BYTES = 7168;
+inline constexpr uint32_t MIN_BUFFER = 512; // smallest input/output buffer and window slack
+inline constexpr uint32_t PREFERRED_BUFFER = 8192;
+inline constexpr uint32_t MAX_BUFFER = 65520;
+// The decoder keeps this many unread bytes while input may follow.
+inline constexpr uint32_t LOOKAHEAD_BYTES = 69;
+
+// The same sizes in memory units.
+inline constexpr uint32_t MODEL_AREA_UNITS = MODEL_AREA_BYTES / CODEC_UNIT; // 448
+inline constexpr uint32_t MIN_BUFFER_UNITS = MIN_BUFFER / CODEC_UNIT;       // 32
+inline constexpr uint32_t PREFERRED_BUFFER_UNITS = PREFERRED_BUFFER / CODEC_UNIT;
+inline constexpr uint32_t MAX_BUFFER_UNITS = MAX_BUFFER / CODEC_UNIT; // 4,095
+
+// Ranges of the stream header's fields that a decoder accepts.
+inline constexpr uint32_t HEADER_MAX_LENGTH = 16384;  // largest L
+inline constexpr uint32_t CHECK_MIN_LENGTH = 16;      // smallest L for decoder_check_header
+inline constexpr uint32_t DECODE_MIN_LENGTH = 256;    // smallest L for decoder_init
+inline constexpr uint32_t HEADER_MIN_THRESHOLD = 512; // T range
+inline constexpr uint32_t HEADER_MAX_THRESHOLD = 32768;
+
+// Block sizes are kept below 2 GB so that every offset fits in 32 bits.
+inline constexpr size_t BLOCK_SIZE_LIMIT = 0x7FFFFFFF;
 
 inline uint32_t round16(uint32_t bytes) {
-    return (bytes + 15) & ~uint32_t(15);
+    return (bytes + CODEC_UNIT - 1) & ~uint32_t(CODEC_UNIT - 1);
 }
 inline uint32_t units(uint32_t bytes) {
-    return (bytes + 15) / 16;
+    return (bytes + CODEC_UNIT - 1) / CODEC_UNIT;
+}
+// Takes a part of the spare memory in whole units.
+inline uint32_t whole_units(uint32_t bytes) {
+    return bytes & ~uint32_t(CODEC_UNIT - 1);
 }
 
 // The engines' tables are 16-bit words: an odd block start gives up its first byte.

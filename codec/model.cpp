@@ -16,7 +16,7 @@ inline bool is_leaf(const model_area* a, unsigned slot) {
 inline void repoint(model_area* a, unsigned slot) {
     unsigned c = a->content[slot];
     if (c & MODEL_LEAF) {
-        a->map[c & 0x7FFF] = slot;
+        a->map[c & MODEL_SYMBOL] = slot;
     } else {
         a->parent[c] = slot;
         a->parent[c + 1] = slot;
@@ -178,7 +178,7 @@ void first_use(model* m, unsigned symbol, unsigned n) {
         for (unsigned j = n; j > d; j--) {
             a->weight[j] = a->weight[j - 1];
             a->content[j] = a->content[j - 1];
-            if (a->content[j] & MODEL_LEAF) a->map[a->content[j] & 0x7FFF] = j;
+            if (a->content[j] & MODEL_LEAF) a->map[a->content[j] & MODEL_SYMBOL] = j;
         }
         a->content[d] = MODEL_LEAF | symbol;
         a->map[symbol] = d;
@@ -235,7 +235,7 @@ void model_add_classes(model* m, uint32_t h) {
         unsigned c = m->classes; // = (leaves - 257) div W
         unsigned first = MODEL_FIRST_MATCH + c * w;
         if (c >= 31 || first + w > MODEL_SYMBOLS || m->used + 2 * w > MODEL_SLOTS) {
-            m->next_growth = 0xFFFFFFFF; // the alphabet is complete
+            m->next_growth = UINT32_MAX; // the alphabet is complete
             return;
         }
         m->next_growth = uint32_t(1) << c;
@@ -262,7 +262,7 @@ void fill_top(model* m, unsigned n, unsigned depth, unsigned prefix) {
     }
     if (depth == MODEL_TOP_BITS || (c & MODEL_LEAF)) {
         for (unsigned v = prefix; v < (1u << MODEL_TOP_BITS); v += 1u << depth)
-            m->top[v] = uint16_t(n | depth << 12);
+            m->top[v] = uint16_t(n | depth << TOP_DEPTH_SHIFT);
         return;
     }
     if (c + 1 >= m->used) {

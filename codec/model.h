@@ -11,8 +11,11 @@ enum {
     MODEL_LITERALS = 256,    // symbols 0 ... 255
     MODEL_END = 256,         // end of stream
     MODEL_FIRST_MATCH = 257, // first match symbol
-    MODEL_LEAF = 0x8000,     // slot content flag: a leaf holding symbol (content & 0x7FFF)
+    MODEL_LEAF = 0x8000,     // slot content flag: a leaf holding symbol (content & MODEL_SYMBOL)
+    MODEL_SYMBOL = 0x7FFF,   // the symbol of a leaf's content
     MODEL_TOP_BITS = 6,      // levels the decoder's table of the tree's top walks at once
+    TOP_DEPTH_SHIFT = 12,    // a top-level table entry: slot | depth << TOP_DEPTH_SHIFT
+    TOP_SLOT = (1 << TOP_DEPTH_SHIFT) - 1,
 };
 
 // The fixed area of one stream: 512 map entries and 1,024 slots of three 16-bit words
@@ -39,9 +42,9 @@ struct model {
     uint32_t next_growth; // history at which the next class arrives
     // The decoder's shortcut through the top MODEL_TOP_BITS levels: per value of the
     // first bits, the slot the walk reaches and the bits it takes (fewer where it ends at
-    // a leaf), slot | bits << 12. It holds while no slot it read (top_slots, the highest
-    // of them top_bound) changes content; top_stale then asks for a new one before its
-    // next use.
+    // a leaf), slot | bits << TOP_DEPTH_SHIFT. It holds while no slot it read (top_slots, the
+    // highest of them top_bound) changes content; top_stale then asks for a new one before its next
+    // use.
     uint16_t top[1 << MODEL_TOP_BITS];
     uint64_t top_slots[MODEL_SLOTS / 64];
     uint16_t top_bound;
@@ -97,8 +100,8 @@ inline unsigned model_decode_bits(model* m, uint64_t bits, unsigned available, u
         if (m->top_stale) model_refresh_top(m);
         if (m->top_usable) {
             unsigned e = m->top[bits & ((1u << MODEL_TOP_BITS) - 1)];
-            n = e & 0xFFF;
-            depth = e >> 12;
+            n = e & TOP_SLOT;
+            depth = e >> TOP_DEPTH_SHIFT;
             bits >>= depth;
         }
     }
@@ -106,7 +109,7 @@ inline unsigned model_decode_bits(model* m, uint64_t bits, unsigned available, u
         unsigned c = a->content[n];
         if (c & MODEL_LEAF) {
             *used = depth;
-            return c & 0x7FFF;
+            return c & MODEL_SYMBOL;
         }
         n = c + unsigned(bits & 1);
         bits >>= 1;
@@ -118,7 +121,7 @@ inline unsigned model_decode_bits(model* m, uint64_t bits, unsigned available, u
     unsigned c = a->content[n];
     if (c & MODEL_LEAF) {
         *used = available;
-        return c & 0x7FFF;
+        return c & MODEL_SYMBOL;
     }
     return MODEL_SYMBOLS;
 }
@@ -128,12 +131,12 @@ template <class BitSource> unsigned model_decode(const model* m, BitSource& next
     unsigned n = 0;
     for (unsigned steps = 0; steps < m->used; steps++) {
         unsigned c = a->content[n];
-        if (c & MODEL_LEAF) return c & 0x7FFF;
+        if (c & MODEL_LEAF) return c & MODEL_SYMBOL;
         n = c + next_bit();
         if (n >= m->used) break;
     }
     unsigned c = a->content[n < m->used ? n : 0];
-    return (c & MODEL_LEAF) ? (c & 0x7FFF) : unsigned(MODEL_END);
+    return (c & MODEL_LEAF) ? (c & MODEL_SYMBOL) : unsigned(MODEL_END);
 }
 
 #endif

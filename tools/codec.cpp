@@ -42,10 +42,11 @@ void report(const char* name, long long from, long long to, bool ratio) {
         printf("%s: %lld -> %lld bytes\n", name, from, to);
 }
 
-// Feeds an engine from IN and writes what it hands back to OUT until it is done; the byte
-// counts grow by what was read and written. 0, or the status after a message.
-int run_steps(files& f, int (*step)(uint32_t, step_area*), step_area* area, long long* read_total,
-              long long* written) {
+// Feeds an engine (step: its step call) from IN and writes what it hands back to OUT until
+// it is done; the byte counts grow by what was read and written. 0, or the status after a
+// message.
+template <typename Step>
+int run_steps(files& f, Step step, step_area* area, long long* read_total, long long* written) {
     uint32_t n = uint32_t(fread(area->data, 1, area->size, f.in));
     for (;;) {
         if (ferror(f.in)) return fail("cannot read", f.in_name);
@@ -69,10 +70,12 @@ int encode_file(files& f) {
     engine_plan(0, &sizes);
     std::vector<uint8_t> block(size_t(sizes.preferred) * CODEC_UNIT);
     step_area area;
-    if (!encoder_init(0, block.data(), block.size(), &area))
+    codec_encoder encoder = {};
+    if (!encoder_init(&encoder, 0, block.data(), block.size(), &area))
         return fail_plain("cannot start the encoder", f.in_name);
     long long read_total = 0, written = 0;
-    if (int status = run_steps(f, encoder_step, &area, &read_total, &written)) return status;
+    auto step = [&encoder](uint32_t n, step_area* a) { return encoder_step(&encoder, n, a); };
+    if (int status = run_steps(f, step, &area, &read_total, &written)) return status;
     report(f.in_name, read_total, written, true);
     return 0;
 }
@@ -86,11 +89,13 @@ int decode_file(files& f) {
         return fail_plain("not a compressed stream (header check failed)", f.in_name);
     std::vector<uint8_t> block(size_t(sizes.preferred) * CODEC_UNIT);
     step_area area;
-    if (!decoder_init(header, block.data(), block.size(), &area))
+    codec_decoder decoder = {};
+    if (!decoder_init(&decoder, header, block.data(), block.size(), &area))
         return fail_plain("the stream's parameters are not supported", f.in_name);
     long long read_total = got, written = 0;
-    if (int status = run_steps(f, decoder_step, &area, &read_total, &written)) return status;
-    if (!decoder_stream_complete())
+    auto step = [&decoder](uint32_t n, step_area* a) { return decoder_step(&decoder, n, a); };
+    if (int status = run_steps(f, step, &area, &read_total, &written)) return status;
+    if (!decoder_stream_complete(&decoder))
         return fail_plain("the stream is damaged or cut short (output kept)", f.in_name);
     report(f.in_name, read_total, written, false);
     return 0;

@@ -90,8 +90,8 @@ void copy_stored() {
     }
 }
 
-void show_percent(int* shown) {
-    int percent = int(progress_percent());
+void show_percent(const codec_progress* progress, int* shown) {
+    int percent = int(progress_percent(progress));
     if (percent == *shown) return;
     *shown = percent;
     console_printf("\r\r\r           %d%% complete", percent);
@@ -102,13 +102,14 @@ void show_percent(int* shown) {
 bool decode_stream() {
     uint8_t header[STREAM_CHECK_SIZE];
     if (dos_read(archive_handle, header, sizeof header) != int32_t(sizeof header)) return false;
-    progress_set_total(record.file_size);
+    static codec_decoder decoder;
+    progress_set_total(&decoder.progress, record.file_size);
     engine_sizes sizes;
     if (!decoder_check_header(header, &sizes)) return false;
     uint32_t size = sizes.preferred * CODEC_UNIT;
     if (size > decoder_block_size) size = decoder_block_size;
     step_area area;
-    if (!decoder_init(header, decoder_block, size, &area)) return false;
+    if (!decoder_init(&decoder, header, decoder_block, size, &area)) return false;
     int shown = -1;
     bool input_ended = false;
     int empty_deliveries = 0;
@@ -131,8 +132,8 @@ bool decode_stream() {
             if (!put_bytes(area.data, area.size)) return true;
             if (too_long) return true; // more than the record says: damaged
         }
-        result = decoder_step(count, &area);
-        show_percent(&shown);
+        result = decoder_step(&decoder, count, &area);
+        show_percent(&decoder.progress, &shown);
         if (result == STEP_DONE) return true;
     }
 }

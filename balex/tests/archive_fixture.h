@@ -91,7 +91,8 @@ inline Bytes Compress(const Bytes& in) {
     if (!engine_plan(0, &sizes)) return {};
     std::vector<uint8_t> block(sizes.preferred * CODEC_UNIT);
     step_area area;
-    if (!encoder_init(0, block.data(), block.size(), &area)) return {};
+    codec_encoder encoder = {};
+    if (!encoder_init(&encoder, 0, block.data(), block.size(), &area)) return {};
     Bytes out;
     size_t pos = 0;
     int result = STEP_NEED_INPUT;
@@ -104,7 +105,7 @@ inline Bytes Compress(const Bytes& in) {
         } else if (result == STEP_OUTPUT_READY) {
             out.append(reinterpret_cast<char*>(area.data), area.size);
         }
-        result = encoder_step(n, &area);
+        result = encoder_step(&encoder, n, &area);
         if (result == STEP_DONE) return out;
     }
 }

@@ -92,7 +92,8 @@ std::string compress(const std::string& in) {
     engine_plan(0, &sizes);
     static std::vector<uint8_t> block(sizes.preferred * CODEC_UNIT);
     step_area area;
-    encoder_init(0, block.data(), block.size(), &area);
+    codec_encoder encoder = {};
+    encoder_init(&encoder, 0, block.data(), block.size(), &area);
     std::string out;
     size_t pos = 0;
     int result = STEP_NEED_INPUT;
@@ -105,8 +106,8 @@ std::string compress(const std::string& in) {
         } else if (result == STEP_OUTPUT_READY) {
             out.append(reinterpret_cast<char*>(area.data), area.size);
         }
-        result = encoder_step(n, &area);
-        progress_percent();
+        result = encoder_step(&encoder, n, &area);
+        progress_percent(&encoder.progress);
         if (result == STEP_DONE) return out;
     }
 }
@@ -119,8 +120,9 @@ size_t decompress(const std::string& stream, int fd = -1) {
         return 0;
     static std::vector<uint8_t> block(sizes.preferred * CODEC_UNIT);
     step_area area;
-    decoder_init(reinterpret_cast<const uint8_t*>(stream.data()), block.data(), block.size(),
-                 &area);
+    codec_decoder decoder = {};
+    decoder_init(&decoder, reinterpret_cast<const uint8_t*>(stream.data()), block.data(),
+                 block.size(), &area);
     size_t pos = STREAM_CHECK_SIZE, out = 0;
     uint16_t crc = 0;
     int result = STEP_NEED_INPUT;
@@ -135,8 +137,8 @@ size_t decompress(const std::string& stream, int fd = -1) {
             if (fd >= 0 && write(fd, area.data, area.size) != ssize_t(area.size)) return 0;
             out += area.size;
         }
-        result = decoder_step(n, &area);
-        progress_percent();
+        result = decoder_step(&decoder, n, &area);
+        progress_percent(&decoder.progress);
         if (result == STEP_DONE) return out + (crc & 0);
     }
 }

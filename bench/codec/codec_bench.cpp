@@ -44,9 +44,8 @@ bytes make(int kind, size_t n) {
 
 // Feeds an engine from in (from offset at on) until it is done, handing each output chunk
 // to sink.
-template <typename Sink>
-void run_steps(int (*step)(uint32_t, step_area*), step_area* area, const bytes& in, size_t at,
-               Sink sink) {
+template <typename Step, typename Sink>
+void run_steps(Step step, step_area* area, const bytes& in, size_t at, Sink sink) {
     bool feed = true;
     for (;;) {
         uint32_t n = 0;
@@ -65,8 +64,9 @@ void run_steps(int (*step)(uint32_t, step_area*), step_area* area, const bytes& 
 bytes encode(const bytes& in, std::vector<uint8_t>& block) {
     step_area area;
     bytes out;
-    encoder_init(0, block.data(), block.size(), &area);
-    run_steps(encoder_step, &area, in, 0,
+    codec_encoder e = {};
+    encoder_init(&e, 0, block.data(), block.size(), &area);
+    run_steps([&e](uint32_t n, step_area* a) { return encoder_step(&e, n, a); }, &area, in, 0,
               [&](const step_area& a) { out.insert(out.end(), a.data, a.data + a.size); });
     return out;
 }
@@ -74,9 +74,10 @@ bytes encode(const bytes& in, std::vector<uint8_t>& block) {
 size_t decode(const bytes& in, std::vector<uint8_t>& block) {
     step_area area;
     size_t produced = 0;
-    decoder_init(in.data(), block.data(), block.size(), &area);
-    run_steps(decoder_step, &area, in, STREAM_CHECK_SIZE,
-              [&](const step_area& a) { produced += a.size; });
+    codec_decoder d = {};
+    decoder_init(&d, in.data(), block.data(), block.size(), &area);
+    run_steps([&d](uint32_t n, step_area* a) { return decoder_step(&d, n, a); }, &area, in,
+              STREAM_CHECK_SIZE, [&](const step_area& a) { produced += a.size; });
     return produced;
 }
 

@@ -6,13 +6,15 @@
 
 #include "codec/codec.h"
 
-bytes encode(const bytes& data, std::vector<uint32_t> reads, uint32_t block_units) {
+bytes encode(const bytes& data, std::vector<uint32_t> reads, uint32_t block_units, bool chain) {
     engine_sizes sizes;
     engine_plan(0, &sizes);
     std::vector<uint8_t> block(size_t(block_units ? block_units : sizes.preferred) * 16);
     step_area area;
     bytes out;
-    if (!encoder_init(0, block.data(), block.size(), &area)) return out;
+    codec_encoder e = {};
+    if (!encoder_init(&e, 0, block.data(), block.size(), &area)) return out;
+    encoder_use_chain_dictionary(&e, chain);
     size_t at = 0, read_index = 0;
     uint32_t n = 0;
     bool feed = true;
@@ -24,7 +26,7 @@ bytes encode(const bytes& data, std::vector<uint32_t> reads, uint32_t block_unit
             memcpy(area.data, data.data() + at, n);
             at += n;
         }
-        int r = encoder_step(n, &area);
+        int r = encoder_step(&e, n, &area);
         if (r == STEP_DONE) break;
         feed = r == STEP_NEED_INPUT;
         if (r == STEP_OUTPUT_READY) out.insert(out.end(), area.data, area.data + area.size);
@@ -39,7 +41,8 @@ decoded decode(const bytes& stream, uint32_t feed_size, uint32_t block_units) {
     if (!decoder_check_header(stream.data(), &sizes)) return result;
     std::vector<uint8_t> block(size_t(block_units ? block_units : sizes.preferred) * 16);
     step_area area;
-    if (!decoder_init(stream.data(), block.data(), block.size(), &area)) return result;
+    codec_decoder d = {};
+    if (!decoder_init(&d, stream.data(), block.data(), block.size(), &area)) return result;
     result.started = true;
     size_t at = STREAM_CHECK_SIZE;
     bool feed = true;
@@ -51,7 +54,7 @@ decoded decode(const bytes& stream, uint32_t feed_size, uint32_t block_units) {
             memcpy(area.data, stream.data() + at, n);
             at += n;
         }
-        int r = decoder_step(n, &area);
+        int r = decoder_step(&d, n, &area);
         result.steps++;
         if (r == STEP_DONE) break;
         feed = r == STEP_NEED_INPUT;

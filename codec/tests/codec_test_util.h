@@ -11,8 +11,10 @@
 using bytes = std::vector<uint8_t>;
 
 // Encodes data handing the engine reads of reads[i % reads.size()] bytes (empty: as much
-// as it has room for); block_units = 0 uses the preferred size.
-bytes encode(const bytes& data, std::vector<uint32_t> reads = {}, uint32_t block_units = 0);
+// as it has room for); block_units = 0 uses the preferred size; chain: with the chain walk
+// of the dictionary instead of the match tree.
+bytes encode(const bytes& data, std::vector<uint32_t> reads = {}, uint32_t block_units = 0,
+             bool chain = false);
 
 struct decoded {
     bool started = false; // header accepted

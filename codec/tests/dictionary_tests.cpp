@@ -9,10 +9,7 @@
 namespace {
 
 bytes encode_with_chain(const bytes& input, uint32_t block_units = 0) {
-    encoder_use_chain_dictionary(true);
-    bytes s = encode(input, {}, block_units);
-    encoder_use_chain_dictionary(false);
-    return s;
+    return encode(input, {}, block_units, true);
 }
 
 bytes periodic(size_t n, size_t period, uint32_t seed) {

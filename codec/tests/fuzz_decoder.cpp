@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t bytes = size_t(units) * CODEC_UNIT;
     uint8_t* block = static_cast<uint8_t*>(malloc(bytes));
     step_area area;
-    if (!decoder_init(header, block, bytes, &area)) {
+    codec_decoder decoder = {};
+    if (!decoder_init(&decoder, header, block, bytes, &area)) {
         free(block);
         return 0;
     }
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             memcpy(area.data, data + at, n);
             at += n;
         }
-        int r = decoder_step(n, &area);
+        int r = decoder_step(&decoder, n, &area);
         if (r == STEP_DONE) break;
         feed = r == STEP_NEED_INPUT;
         if (r == STEP_OUTPUT_READY) {

@@ -178,26 +178,49 @@ TEST(Crc, KermitCheckValue) {
 }
 
 TEST(Progress, RoundsHalfUpAndCaps) {
-    progress_set_total(0);
-    EXPECT_EQ(progress_percent(), 100u);
+    codec_encoder e = {};
+    progress_set_total(&e.progress, 0);
+    EXPECT_EQ(progress_percent(&e.progress), 100u);
     engine_sizes sizes;
     ASSERT_TRUE(engine_plan(0, &sizes));
     std::vector<uint8_t> block(size_t(sizes.preferred) * 16);
     step_area area;
-    ASSERT_TRUE(encoder_init(0, block.data(), block.size(), &area));
-    progress_set_total(200);
-    EXPECT_EQ(progress_percent(), 0u);
+    ASSERT_TRUE(encoder_init(&e, 0, block.data(), block.size(), &area));
+    progress_set_total(&e.progress, 200);
+    EXPECT_EQ(progress_percent(&e.progress), 0u);
     for (int i = 0; i < 200; i++)
         area.data[i] = uint8_t(i);
-    encoder_step(200, &area); // not enough to start coding
-    EXPECT_EQ(progress_percent(), 0u);
-    int r = encoder_step(0, &area);
+    encoder_step(&e, 200, &area); // not enough to start coding
+    EXPECT_EQ(progress_percent(&e.progress), 0u);
+    int r = encoder_step(&e, 0, &area);
     EXPECT_EQ(r, STEP_OUTPUT_READY);
-    EXPECT_EQ(progress_percent(), 100u);
-    progress_set_total(201 * 2); // 200 of 402: 49.75 -> 50
-    EXPECT_EQ(progress_percent(), 50u);
-    progress_set_total(100);
-    EXPECT_EQ(progress_percent(), 100u);
+    EXPECT_EQ(progress_percent(&e.progress), 100u);
+    progress_set_total(&e.progress, 201 * 2); // 200 of 402: 49.75 -> 50
+    EXPECT_EQ(progress_percent(&e.progress), 50u);
+    progress_set_total(&e.progress, 100);
+    EXPECT_EQ(progress_percent(&e.progress), 100u);
+}
+
+TEST(Progress, InitKeepsTheTotalAndRestartsTheCount) {
+    engine_sizes sizes;
+    ASSERT_TRUE(engine_plan(0, &sizes));
+    std::vector<uint8_t> block(size_t(sizes.preferred) * 16);
+    step_area area;
+    codec_encoder e = {};
+    progress_set_total(&e.progress, 4);
+    ASSERT_TRUE(encoder_init(&e, 0, block.data(), block.size(), &area));
+    memcpy(area.data, "abcd", 4);
+    encoder_step(&e, 4, &area);
+    ASSERT_EQ(encoder_step(&e, 0, &area), STEP_OUTPUT_READY);
+    EXPECT_EQ(progress_percent(&e.progress), 100u);
+    // the next file: set before init, as the builder does
+    progress_set_total(&e.progress, 8);
+    ASSERT_TRUE(encoder_init(&e, 0, block.data(), block.size(), &area));
+    EXPECT_EQ(progress_percent(&e.progress), 0u);
+    memcpy(area.data, "abcd", 4);
+    encoder_step(&e, 4, &area);
+    ASSERT_EQ(encoder_step(&e, 0, &area), STEP_OUTPUT_READY);
+    EXPECT_EQ(progress_percent(&e.progress), 50u);
 }
 
 TEST(Plans, EncoderAndDecoderSizes) {
@@ -222,18 +245,20 @@ TEST(Plans, DecoderNeedsItsMinimumBlock) {
     ASSERT_TRUE(decoder_check_header(h, &d));
     std::vector<uint8_t> block(size_t(d.minimum) * 16);
     step_area area;
-    EXPECT_FALSE(decoder_init(h, block.data(), block.size() - 16, &area));
-    ASSERT_TRUE(decoder_init(h, block.data(), block.size(), &area));
+    codec_decoder dec = {};
+    EXPECT_FALSE(decoder_init(&dec, h, block.data(), block.size() - 16, &area));
+    ASSERT_TRUE(decoder_init(&dec, h, block.data(), block.size(), &area));
     EXPECT_EQ(area.size, 512u);
 }
 
 TEST(Plans, EncoderRefusesABlockBelowTheSmallestWindow) {
     std::vector<uint8_t> block(7168 + 1024 + 5 * 512 + 2048 - 16);
     step_area area;
-    EXPECT_FALSE(encoder_init(0, block.data(), block.size(), &area));
+    codec_encoder e = {};
+    EXPECT_FALSE(encoder_init(&e, 0, block.data(), block.size(), &area));
     block.resize(block.size() + 16);
-    EXPECT_TRUE(encoder_init(0, block.data(), block.size(), &area));
-    EXPECT_EQ(encoder_window(), 512u);
+    EXPECT_TRUE(encoder_init(&e, 0, block.data(), block.size(), &area));
+    EXPECT_EQ(encoder_window(&e), 512u);
 }
 
 TEST(Plans, OddBlockAddressesWork) {
@@ -241,21 +266,23 @@ TEST(Plans, OddBlockAddressesWork) {
     ASSERT_TRUE(engine_plan(0, &sizes));
     std::vector<uint8_t> block(size_t(sizes.preferred) * 16 + 1);
     step_area area;
-    ASSERT_TRUE(encoder_init(0, block.data() + 1, block.size() - 1, &area));
+    codec_encoder e = {};
+    ASSERT_TRUE(encoder_init(&e, 0, block.data() + 1, block.size() - 1, &area));
     memcpy(area.data, "abcabcabc", 9);
-    ASSERT_EQ(encoder_step(9, &area), STEP_NEED_INPUT);
-    ASSERT_EQ(encoder_step(0, &area), STEP_OUTPUT_READY);
+    ASSERT_EQ(encoder_step(&e, 9, &area), STEP_NEED_INPUT);
+    ASSERT_EQ(encoder_step(&e, 0, &area), STEP_OUTPUT_READY);
     bytes stream(area.data, area.data + area.size);
-    ASSERT_EQ(encoder_step(0, &area), STEP_DONE);
+    ASSERT_EQ(encoder_step(&e, 0, &area), STEP_DONE);
 
-    ASSERT_TRUE(decoder_init(stream.data(), block.data() + 1, block.size() - 1, &area));
+    codec_decoder d = {};
+    ASSERT_TRUE(decoder_init(&d, stream.data(), block.data() + 1, block.size() - 1, &area));
     memcpy(area.data, stream.data() + 9, stream.size() - 9);
-    ASSERT_EQ(decoder_step(uint32_t(stream.size() - 9), &area), STEP_NEED_INPUT);
-    ASSERT_EQ(decoder_step(0, &area), STEP_OUTPUT_READY);
+    ASSERT_EQ(decoder_step(&d, uint32_t(stream.size() - 9), &area), STEP_NEED_INPUT);
+    ASSERT_EQ(decoder_step(&d, 0, &area), STEP_OUTPUT_READY);
     EXPECT_EQ(bytes(area.data, area.data + area.size),
               bytes({'a', 'b', 'c', 'a', 'b', 'c', 'a', 'b', 'c'}));
-    EXPECT_EQ(decoder_step(0, &area), STEP_DONE);
-    EXPECT_TRUE(decoder_stream_complete());
+    EXPECT_EQ(decoder_step(&d, 0, &area), STEP_DONE);
+    EXPECT_TRUE(decoder_stream_complete(&d));
 }
 
 struct header_case {
@@ -272,7 +299,8 @@ TEST_P(Header, CheckAndInitAcceptTheirRanges) {
     EXPECT_EQ(decoder_check_header(c.bytes, &sizes), c.check);
     std::vector<uint8_t> block(8638 * 16);
     step_area area;
-    EXPECT_EQ(decoder_init(c.bytes, block.data(), block.size(), &area), c.init);
+    codec_decoder d = {};
+    EXPECT_EQ(decoder_init(&d, c.bytes, block.data(), block.size(), &area), c.init);
 }
 
 INSTANTIATE_TEST_SUITE_P(

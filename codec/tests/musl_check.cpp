@@ -38,7 +38,8 @@ long decode(const sample& s) {
     if (!decoder_check_header(s.stream, &sizes) || sizes.preferred * CODEC_UNIT > sizeof block)
         return -1;
     step_area area;
-    if (!decoder_init(s.stream, block, sizeof block, &area)) return -1;
+    static codec_decoder d;
+    if (!decoder_init(&d, s.stream, block, sizeof block, &area)) return -1;
     uint32_t at = STREAM_CHECK_SIZE, out = 0, n = 0;
     bool feed = true;
     for (;;) {
@@ -49,7 +50,7 @@ long decode(const sample& s) {
             memcpy(area.data, s.stream + at, n);
             at += n;
         }
-        int r = decoder_step(n, &area);
+        int r = decoder_step(&d, n, &area);
         if (r == STEP_DONE) return out;
         feed = r == STEP_NEED_INPUT; // at the end of the stream n = 0 tells the decoder
         if (r == STEP_OUTPUT_READY) {
@@ -88,7 +89,8 @@ alignas(16) uint8_t encoder_block[11872 * CODEC_UNIT];
 // Encodes data into stream; returns the stream's length or -1.
 long encode_data(uint32_t n) {
     step_area area;
-    if (!encoder_init(0, encoder_block, sizeof encoder_block, &area)) return -1;
+    static codec_encoder e;
+    if (!encoder_init(&e, 0, encoder_block, sizeof encoder_block, &area)) return -1;
     uint32_t at = 0, out = 0, give = 0;
     bool feed = true;
     for (;;) {
@@ -98,7 +100,7 @@ long encode_data(uint32_t n) {
             memcpy(area.data, data + at, give);
             at += give;
         }
-        int r = encoder_step(give, &area);
+        int r = encoder_step(&e, give, &area);
         if (r == STEP_DONE) return out;
         feed = r == STEP_NEED_INPUT;
         if (r == STEP_OUTPUT_READY) {
@@ -116,7 +118,8 @@ bool decode_compare(uint32_t stream_size, uint32_t n) {
     if (!decoder_check_header(stream, &sizes)) return false;
     if (sizes.minimum * CODEC_UNIT > sizeof block) return false;
     step_area area;
-    if (!decoder_init(stream, block, sizes.minimum * CODEC_UNIT, &area)) return false;
+    static codec_decoder d;
+    if (!decoder_init(&d, stream, block, sizes.minimum * CODEC_UNIT, &area)) return false;
     uint32_t at = STREAM_CHECK_SIZE, out = 0, turn = 0;
     uint16_t crc = 0;
     bool feed = true;
@@ -129,7 +132,7 @@ bool decode_compare(uint32_t stream_size, uint32_t n) {
             memcpy(area.data, stream + at, give);
             at += give;
         }
-        int r = decoder_step(give, &area);
+        int r = decoder_step(&d, give, &area);
         if (r == STEP_DONE) break;
         feed = r == STEP_NEED_INPUT;
         if (r == STEP_OUTPUT_READY) {
@@ -138,7 +141,7 @@ bool decode_compare(uint32_t stream_size, uint32_t n) {
             out += area.size;
         }
     }
-    return out == n && decoder_stream_complete() && crc == crc16_update(data, n, 0);
+    return out == n && decoder_stream_complete(&d) && crc == crc16_update(data, n, 0);
 }
 
 } // namespace

@@ -143,8 +143,9 @@ TEST(RoundTrip, SelectorSetsTheWindow) {
     ASSERT_TRUE(engine_plan(200, &sizes));
     std::vector<uint8_t> block(size_t(sizes.preferred) * 16);
     step_area area;
-    ASSERT_TRUE(encoder_init(200, block.data(), block.size(), &area));
-    EXPECT_EQ(encoder_window(), window_size(200));
+    codec_encoder e = {};
+    ASSERT_TRUE(encoder_init(&e, 200, block.data(), block.size(), &area));
+    EXPECT_EQ(encoder_window(&e), window_size(200));
 }
 
 } // namespace

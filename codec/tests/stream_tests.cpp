@@ -34,10 +34,7 @@ struct exact_case {
 class ExactStream : public testing::TestWithParam<exact_case> {};
 
 bytes encode_with_chain(const bytes& input) {
-    encoder_use_chain_dictionary(true);
-    bytes s = encode(input);
-    encoder_use_chain_dictionary(false);
-    return s;
+    return encode(input, {}, 0, true);
 }
 
 TEST_P(ExactStream, EncoderWritesItAndDecoderReadsIt) {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <set>
 
-#include "engine/Script.h"
 #include "export/Names.h"
+#include "livetext/LiveText.h"
 
 std::map<std::string, std::string> LiveTextPages;
 
@@ -333,7 +333,7 @@ std::string LiveTextPage(const std::string& name, const std::string& bytes) {
             continue;
         }
         if (b == 13) continue;
-        if (scrambled) b = DecodeScrambledChar(b);
+        if (scrambled) b = UnscrambleChar(b);
         line.push_back(static_cast<char>(b));
     }
     page += HtmlText(line);

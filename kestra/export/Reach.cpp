@@ -161,8 +161,8 @@ bool NamedFileExists(FileKind kind, const std::string& name) {
         bool searchPath = upper != "LETTRA.EXE";
         return program_find(parts.file.c_str(), searchPath, path, sizeof path);
     }
+    case FileKind::LiveText: return Resolves(name); // opened as named
     case FileKind::Font:
-    case FileKind::LiveText:
     case FileKind::Screen: return Resolves(std::string(TrimTrailingBlanks(name)));
     }
     return false;

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "dos/dos_name.h"
-#include "engine/Script.h"
+#include "ui/TextFiles.h"
 
 std::string_view TrimTrailingBlanks(std::string_view name) {
     while (!name.empty() && name.back() == ' ')

@@ -78,15 +78,66 @@ std::vector<int> MostUsed(std::vector<KeyUse> uses, size_t limit) {
 struct RegisterColours {
     std::array<PictureRgb, 64> colours;
     int choices, registers;
+    std::vector<int> defaults; // the choice each register holds after a mode set-up
 };
 
-RegisterColours RegistersOf(ModeColours kind) {
+RegisterColours RegistersOf(int mode) {
+    const ModeColours kind = ColoursOfMode(mode);
     RegisterColours set{};
     set.choices = kind == ModeColours::Ega16 ? 64 : 16;
     set.registers = kind == ModeColours::Four ? 4 : 16;
     for (int c = 0; c < set.choices; ++c)
         set.colours[c] = kind == ModeColours::Ega16 ? EgaColourRgb(c) : StandardColours[c];
+    static constexpr int EgaDefaults[16] = {0,  1,  2,  3,  4,  5,  20, 7,
+                                            56, 57, 58, 59, 60, 61, 62, 63};
+    static constexpr int FourDefaults[2][4] = {{0, 11, 13, 15}, {0, 11, 12, 15}};
+    for (int r = 0; r < set.registers; ++r)
+        set.defaults.push_back(kind == ModeColours::Ega16  ? EgaDefaults[r]
+                               : kind == ModeColours::Four ? FourDefaults[mode == 5][r]
+                                                           : r);
     return set;
+}
+
+// The highest palette index any pixel uses, -1 for a picture without pixels.
+int HighestUsed(const std::array<uint32_t, 256>& usage) {
+    for (int i = 255; i >= 0; --i)
+        if (usage[i] != 0) return i;
+    return -1;
+}
+
+// The registers a reduced picture loads, by register number (-1: left as it is).
+// Register 0 holds the picture's colour 0 when its pixels use it, and stays as it is
+// otherwise: it is the screen's background around the picture. The other keys are those
+// most pixels need; each goes to the register that holds it after a mode set-up when
+// that one is free, so that a picture in the standard colours leaves the rest of the
+// screen as it was, and the others to the lowest free registers.
+std::vector<int> ChooseRegisterKeys(std::vector<KeyUse> uses, int keyOfZero, bool zeroUsed,
+                                    const std::vector<int>& defaultKeys) {
+    const size_t registers = defaultKeys.size();
+    std::vector<int> slots(registers, -1);
+    if (zeroUsed) slots[0] = keyOfZero;
+    std::vector<int> keys;
+    for (const int key : MostUsed(std::move(uses), registers)) {
+        if (keys.size() + 1 == registers) break;
+        if (!(zeroUsed && key == keyOfZero)) keys.push_back(key);
+    }
+    std::vector<int> unplaced;
+    for (const int key : keys) {
+        size_t r = 1;
+        while (r < registers && !(defaultKeys[r] == key && slots[r] < 0))
+            ++r;
+        if (r < registers)
+            slots[r] = key;
+        else
+            unplaced.push_back(key);
+    }
+    size_t free = 1;
+    for (const int key : unplaced) {
+        while (slots[free] >= 0)
+            ++free;
+        slots[free] = key;
+    }
+    return slots;
 }
 
 // More colours than registers: each colour goes to its nearest choice and the choices
@@ -97,18 +148,28 @@ void QuantiseToRegisters(const DecodedPicture& picture, const RegisterColours& s
     std::vector<KeyUse> uses;
     for (int i = 0; i < 256; ++i)
         uses.push_back({Nearest(picture.palette[i], set.colours, set.choices), usage[i]});
-    const std::vector<int> chosen = MostUsed(std::move(uses), set.registers);
-    std::array<PictureRgb, 16> shown{};
+    const std::vector<int> chosen =
+        ChooseRegisterKeys(uses, uses[0].key, usage[0] != 0, set.defaults);
+    std::vector<PictureRgb> shown;
+    std::vector<int> registerOf;
     for (size_t k = 0; k < chosen.size(); ++k) {
+        if (chosen[k] < 0) continue;
         plan.registers[k] = static_cast<int16_t>(chosen[k]);
-        shown[k] = set.colours[chosen[k]];
+        shown.push_back(set.colours[chosen[k]]);
+        registerOf.push_back(static_cast<int>(k));
     }
     for (int i = 0; i < 256; ++i)
         plan.colourOf[i] = static_cast<uint8_t>(
-            Nearest(picture.palette[i], shown, static_cast<int>(chosen.size())));
+            registerOf[Nearest(picture.palette[i], shown, static_cast<int>(shown.size()))]);
 }
 
-// More than 16 colours into DACs 0-15: the 16 distinct 6-bit colours most pixels use.
+PictureRgb SixOfKey(int key) {
+    return {static_cast<uint8_t>(key >> 12), static_cast<uint8_t>(key >> 6 & 63),
+            static_cast<uint8_t>(key & 63)};
+}
+
+// More than 16 colours into DACs 0-15: the 16 distinct 6-bit colours most pixels use,
+// with DAC 0 kept as for the registers above.
 void QuantiseToDacs(const DecodedPicture& picture, PictureColourPlan& plan) {
     const auto usage = Usage(picture);
     std::vector<KeyUse> uses;
@@ -116,19 +177,24 @@ void QuantiseToDacs(const DecodedPicture& picture, PictureColourPlan& plan) {
         const PictureRgb six = Six(picture.palette[i]);
         uses.push_back({six.r << 12 | six.g << 6 | six.b, usage[i]});
     }
-    const std::vector<int> chosen = MostUsed(std::move(uses), 16);
-    std::array<PictureRgb, 16> shown{};
+    std::vector<int> defaults;
+    for (const PictureRgb c : StandardColours) {
+        const PictureRgb six = Six(c);
+        defaults.push_back(six.r << 12 | six.g << 6 | six.b);
+    }
+    const std::vector<int> chosen = ChooseRegisterKeys(uses, uses[0].key, usage[0] != 0, defaults);
+    std::vector<PictureRgb> shown;
+    std::vector<int> dacOf;
     for (size_t k = 0; k < chosen.size(); ++k) {
-        const PictureRgb six = {static_cast<uint8_t>(chosen[k] >> 12),
-                                static_cast<uint8_t>(chosen[k] >> 6 & 63),
-                                static_cast<uint8_t>(chosen[k] & 63)};
+        if (chosen[k] < 0) continue;
         plan.setDac[k] = true;
-        plan.dacs[k] = six;
-        shown[k] = six;
+        plan.dacs[k] = SixOfKey(chosen[k]);
+        shown.push_back(plan.dacs[k]);
+        dacOf.push_back(static_cast<int>(k));
     }
     for (int i = 0; i < 256; ++i)
         plan.colourOf[i] = static_cast<uint8_t>(
-            Nearest(Six(picture.palette[i]), shown, static_cast<int>(chosen.size())));
+            dacOf[Nearest(Six(picture.palette[i]), shown, static_cast<int>(shown.size()))]);
 }
 
 void MapToNearest(const DecodedPicture& picture, const PictureRgb* colours, int count,
@@ -170,20 +236,41 @@ std::array<PictureRgb, 16> DefaultRegisterColours(int mode) {
     return colours;
 }
 
-// The modes with palette registers: pictures with no more colours than registers are drawn
-// as they are (and their colours loaded), larger ones reduced.
+// Whether a picture with a larger palette than the mode has registers still fits them:
+// authors' tools save 16-colour pictures with 256-entry tables (the rest black), and the
+// indices their pixels use then go into the registers of the same numbers unchanged.
+bool UsedIndicesFit(const DecodedPicture& picture, int registers) {
+    return HighestUsed(Usage(picture)) < registers;
+}
+
+// Loads only the entries the pixels use; the other registers keep what the screen shows.
+template <typename Load> void LoadUsedEntries(const DecodedPicture& picture, Load load) {
+    const auto usage = Usage(picture);
+    for (int i = 0; i < 256; ++i)
+        if (usage[i] != 0) load(i);
+}
+
+// The modes with palette registers: pictures with no more colours than registers, or
+// whose pixels use no index past them, are drawn as they are (and their colours loaded);
+// others are reduced.
 void PlanRegisters(const DecodedPicture& picture, int mode, bool keepPalette,
                    PictureColourPlan& plan) {
-    const RegisterColours set = RegistersOf(ColoursOfMode(mode));
+    const RegisterColours set = RegistersOf(mode);
+    const auto nearest = [&](int i) {
+        return static_cast<int16_t>(Nearest(picture.palette[i], set.colours, set.choices));
+    };
     if (picture.colours <= set.registers) {
         DrawAsIs(picture, plan);
         if (keepPalette || !picture.paletteInFile) return;
         for (int i = 0; i < picture.colours; ++i)
-            plan.registers[i] =
-                static_cast<int16_t>(Nearest(picture.palette[i], set.colours, set.choices));
+            plan.registers[i] = nearest(i);
     } else if (keepPalette) {
         const auto colours = DefaultRegisterColours(mode);
         MapToNearest(picture, colours.data(), set.registers, plan);
+    } else if (UsedIndicesFit(picture, set.registers)) {
+        DrawAsIs(picture, plan);
+        if (picture.paletteInFile)
+            LoadUsedEntries(picture, [&](int i) { plan.registers[i] = nearest(i); });
     } else {
         QuantiseToRegisters(picture, set, plan);
     }
@@ -191,13 +278,15 @@ void PlanRegisters(const DecodedPicture& picture, int mode, bool keepPalette,
 
 void PlanVga16(const DecodedPicture& picture, bool keepPalette, const uint8_t* currentDacs,
                PictureColourPlan& plan) {
+    const auto loadDac = [&](int i) {
+        plan.setDac[i] = true;
+        plan.dacs[i] = Six(picture.palette[i]);
+    };
     if (picture.colours <= 16) {
         DrawAsIs(picture, plan);
         if (keepPalette || !picture.paletteInFile) return;
-        for (int i = 0; i < picture.colours; ++i) {
-            plan.setDac[i] = true;
-            plan.dacs[i] = Six(picture.palette[i]);
-        }
+        for (int i = 0; i < picture.colours; ++i)
+            loadDac(i);
     } else if (keepPalette) {
         std::array<PictureRgb, 16> current = StandardColours;
         if (currentDacs != nullptr)
@@ -205,6 +294,9 @@ void PlanVga16(const DecodedPicture& picture, bool keepPalette, const uint8_t* c
                 current[i] =
                     Eight({currentDacs[3 * i], currentDacs[3 * i + 1], currentDacs[3 * i + 2]});
         MapToNearest(picture, current.data(), 16, plan);
+    } else if (UsedIndicesFit(picture, 16)) {
+        DrawAsIs(picture, plan);
+        if (picture.paletteInFile) LoadUsedEntries(picture, loadDac);
     } else {
         QuantiseToDacs(picture, plan);
     }

@@ -144,12 +144,16 @@ class ExportTest : public HeadlessTest {
     }
     // The demo starts from its screen list when it has one, else from its title screen.
     std::vector<std::string> DemoStart(std::string* argument) {
-        if (fs::exists(Path("kestra.cfg"))) {
-            *argument = "";
-            std::vector<std::string> list;
-            for (const std::string& l : FileLines(Path("kestra.cfg")))
-                if (!l.empty()) list.push_back(l.substr(0, 12));
-            return list;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            std::string name = e.path().filename().string(), upper = name;
+            for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+            if (upper.size() > 4 && upper.substr(upper.size() - 4) == ".CFG") {
+                *argument = name;
+                std::vector<std::string> list;
+                for (const std::string& l : FileLines(e.path()))
+                    if (!l.empty()) list.push_back(l.substr(0, 12));
+                return list;
+            }
         }
         *argument = "INTRO";
         return {"INTRO"};

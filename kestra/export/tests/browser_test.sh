@@ -11,8 +11,8 @@ work=$(mktemp -d /tmp/kestra-browser-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cp -r "$demo" "$work/show"
 cd "$work/show"
-start=INTRO
-[ -e kestra.cfg ] && start=
+# The demo's screen list when it has one, else its title screen.
+start=$(ls | grep -i -m1 '\.cfg$' || echo INTRO)
 "$kestra" --export "$work/out" $start >/dev/null
 flags=(--headless --disable-gpu --no-first-run --disable-background-networking
        --disable-component-update --disable-sync --window-size=1100,1000)
