@@ -20,6 +20,14 @@ std::vector<std::string> FileLines(const std::string& path) {
     s << f.rdbuf();
     std::vector<std::string> lines;
     std::string all = s.str(), line;
+    // The scrambled form: 0xD1 first, every character c stored as c + 7, with the blank, 1
+    // and L stored as 0x17, 0x18 and 0x19.
+    if (all.size() > 2 && static_cast<unsigned char>(all[0]) == 0xD1)
+        for (char& c : all) {
+            if (c == '\r' || c == '\n') continue;
+            unsigned char d = static_cast<unsigned char>(c - 7);
+            c = d == 0x10 ? ' ' : d == 0x11 ? '1' : d == 0x12 ? 'L' : char(d);
+        }
     for (char c : all) {
         if (c == '\r') {
             lines.push_back(line);
@@ -146,7 +154,8 @@ class ExportTest : public HeadlessTest {
     std::vector<std::string> DemoStart(std::string* argument) {
         for (const auto& e : fs::directory_iterator(dir)) {
             std::string name = e.path().filename().string(), upper = name;
-            for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+            for (char& c : upper)
+                c = char(std::toupper(static_cast<unsigned char>(c)));
             if (upper.size() > 4 && upper.substr(upper.size() - 4) == ".CFG") {
                 *argument = name;
                 std::vector<std::string> list;
