@@ -171,20 +171,39 @@ ScreenPicture ErasedPicture(int16_t mode) {
     return CaptureScreen();
 }
 
+namespace {
+
+void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    bytes->insert(bytes->end(), data, data + length);
+}
+
+void NoFlush(png_structp) {}
+
+} // namespace
+
+// Pictures of screens are large areas of few colours: the "sub" filter and quick
+// compression make them nearly as small as the thorough settings do, several times
+// faster. libpng reports errors by longjmp, so nothing here changes after the setjmp.
 std::vector<uint8_t> EncodePng(const ScreenPicture& picture) {
     std::vector<uint8_t> bytes;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(picture.width);
-    image.height = static_cast<png_uint_32>(picture.height);
-    image.format = PNG_FORMAT_RGB;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_get_memory_size(image, size, 0, picture.rgb.data(), 0, nullptr))
-        return bytes;
-    bytes.resize(size);
-    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, picture.rgb.data(), 0, nullptr))
-        bytes.clear();
-    else
-        bytes.resize(size);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return bytes;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return std::vector<uint8_t>();
+    }
+    png_set_write_fn(png, &bytes, AppendPngBytes, NoFlush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
+                 static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_compression_level(png, 3);
+    png_write_info(png, info);
+    for (int y = 0; y < picture.height; y++)
+        png_write_row(png, &picture.rgb[static_cast<size_t>(y) * picture.width * 3]);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
     return bytes;
 }
