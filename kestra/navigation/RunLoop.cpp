@@ -196,6 +196,7 @@ bool ConfirmQuit() {
     AddMessageLine("Quit? (y/n)");
     ConfirmBox(-1, -1, false);
     StatusLineOn = statusLineWasOn;
-    // Y, Enter and the left button accept.
-    return SelectPressed;
+    // Y, Enter and the left button close the box with an accept, but only the Y key (in
+    // either case: the box hands on the key as typed) is a yes.
+    return SelectPressed && UpperCaseChar(static_cast<char>(LastKey)) == 'Y';
 }

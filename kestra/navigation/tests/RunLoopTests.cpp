@@ -72,9 +72,10 @@ INSTANTIATE_TEST_SUITE_P(Commands, MenuCommandTest, ::testing::ValuesIn(Commands
 
 TEST_F(RunLoopTest, QuitAsksFirst) {
     WritePresentation(3);
+    // N and Enter close the question without quitting; only Y (either case) quits.
     RunResult run = Play("key n\nkey Esc\nshot question\nkey n\nshot again\nkey Q\nkey N\n"
-                         "key q\nkey Enter\n");
-    EXPECT_EQ(Shown(run), Screens({1, 2, 2, 2}));
+                         "key q\nkey Enter\nkey q\nkey y\n");
+    EXPECT_EQ(Shown(run), Screens({1, 2, 2, 2, 2}));
     Shot question = LoadShot("question");
     EXPECT_TRUE(MessageBoxIs(question, {"Quit? (y/n)"}));
     // No accept/abandon hint over the question.
