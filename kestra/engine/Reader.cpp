@@ -27,20 +27,6 @@ bool ScrambledFile = false;
 static std::FILE* ScriptFile = nullptr;
 static int32_t ScriptFileSize = 0;
 
-// The scrambling shift and the three decoded values that stand for the blank, the
-// digit 1 and the capital L; the authoring tool writes them this way.
-constexpr uint8_t ScrambleShift = 7;
-
-uint8_t DecodeScrambledChar(uint8_t b) {
-    uint8_t d = static_cast<uint8_t>(b - ScrambleShift);
-    switch (d) {
-    case 0x10: return ' ';
-    case 0x11: return '1';
-    case 0x12: return 'L';
-    default: return d;
-    }
-}
-
 static void AcquireBuffer() {
     if (BufferHeld) return;
     // Zeroed, so that a replay past the data read never sees stale line ends.

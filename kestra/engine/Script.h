@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "common/Text.h"
+// DecodeScrambledChar, the decoding of the scrambled form, is shared with Live Text.
+#include "ui/TextFiles.h"
 
 constexpr int ReadBufferSize = 16384;
 
@@ -41,6 +43,3 @@ void ReadScriptLine();
 int16_t NextNumber();
 // Reads and executes one command line and any further lines it consumes.
 void ExecuteNextLine(std::string_view searchPhrase);
-
-// The decoding of one scrambled character (screen files, Live Text, the index).
-uint8_t DecodeScrambledChar(uint8_t b);

@@ -176,6 +176,20 @@ void WriteListTextLine(std::string_view text) {
     if (!ok) SetIoError(dos_disk_write_error);
 }
 
+// The scrambling shift and the three decoded values that stand for the blank, the
+// digit 1 and the capital L; the authoring tool writes them this way.
+constexpr uint8_t ScrambleShift = 7;
+
+uint8_t DecodeScrambledChar(uint8_t b) {
+    uint8_t d = static_cast<uint8_t>(b - ScrambleShift);
+    switch (d) {
+    case 0x10: return ' ';
+    case 0x11: return '1';
+    case 0x12: return 'L';
+    default: return d;
+    }
+}
+
 char UpperCaseChar(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
 }

@@ -51,6 +51,10 @@ int16_t PrinterStatusFromBits(uint8_t first, uint8_t second);
 // Writes the text and a CR LF to LPT1; false when the write failed.
 bool WritePrinterLine(std::string_view text);
 
+// The decoding of one character of the scrambled text form, shared by screen files, Live
+// Text files and the automated index.
+uint8_t DecodeScrambledChar(uint8_t b);
+
 // Copy with the letters a-z turned into A-Z; every other character unchanged.
 char UpperCaseChar(char c);
 template <int N> Text<N> UpperCaseText(const Text<N>& text) {

@@ -21,7 +21,6 @@ class FirstArgument : public StartUpTest, public testing::WithParamInterface<Arg
 
 TEST_P(FirstArgument, ChoosesWhatRuns) {
     const ArgumentCase& c = GetParam();
-    Write("show.cfg", Script({"P5 5", "U"}));
     Write(".CFG", Script({"P5 5"}));
     RunResult r = Kestra(c.args, "shot s\nkey z\n");
     EXPECT_EQ(r.status, 0) << r.err;
@@ -36,9 +35,7 @@ TEST_P(FirstArgument, ChoosesWhatRuns) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, FirstArgument,
-    testing::Values(ArgumentCase{"a list file name in lower case runs a presentation", "show.cfg",
-                                 false, false},
-                    ArgumentCase{"no argument runs kestra.cfg", "", false, false},
+    testing::Values(ArgumentCase{"no argument runs kestra.cfg", "", false, false},
                     ArgumentCase{".CFG alone is a screen name", ".CFG", true, true},
                     ArgumentCase{"a missing first screen shows an empty screen and waits", "NOPE",
                                  true, false},

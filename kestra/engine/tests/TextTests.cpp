@@ -60,8 +60,7 @@ TEST_F(TextTest, BlockEndsAtTildeOrTakesTheRestOfTheFile) {
     EXPECT_GT(LitIn(s, 10, 35, 40, 49), 0);
 }
 
-TEST_F(TextTest, OtherSubLettersAndLiveTextDrawNothing) {
-    Write("NOTES.TXT", "some notes\r\n");
+TEST_F(TextTest, OtherSubLettersAndAMissingLiveTextFileDrawNothing) {
     Shot s = Shoot(
         Script({"tx100 50 DEFAULT", "HHHH", "tv10 10 200 100 DEFAULT", "3 NOTES.TXT", "P5 5"}));
     ASSERT_TRUE(s.Loaded());

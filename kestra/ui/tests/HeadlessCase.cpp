@@ -3,12 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <optional>
 
 #include "graphics/Kit.h"
 #include "host/Host.h"
 #include "testing/child_process.h"
 #include "testing/temp_folder.h"
 #include "ui/Video.h"
+
+namespace {
+
+std::optional<TempFolder> CaseFolder; // in the child: EnterTempFolder's
+
+} // namespace
 
 void RunHeadless(const std::vector<std::string>& options, const std::string& input,
                  const std::function<void()>& body) {
@@ -24,6 +31,7 @@ void RunHeadless(const std::vector<std::string>& options, const std::string& inp
         argv.push_back(nullptr);
         if (!HostStart(static_cast<int>(args.size()), argv.data())) return 91;
         body();
+        CaseFolder.reset();
         return ::testing::Test::HasFailure() ? 1 : 0;
     });
     std::cout << child.out;
@@ -56,4 +64,10 @@ void PaintPattern(int colours) {
             DrawPoint(x, y);
         }
     }
+}
+
+std::string EnterTempFolder() {
+    CaseFolder.emplace();
+    CaseFolder->Enter();
+    return CaseFolder->Path();
 }

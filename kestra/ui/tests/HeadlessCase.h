@@ -21,3 +21,7 @@ void StartInMode(int16_t mode);
 std::vector<uint8_t> Snapshot();
 // Fills the screen with a pattern that uses every colour of the mode.
 void PaintPattern(int colours);
+
+// A temporary folder made the current directory for the rest of the case, which removes
+// it when it ends.
+std::string EnterTempFolder();
