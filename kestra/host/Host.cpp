@@ -22,6 +22,9 @@ namespace {
 std::vector<const char*> ProgramArgs;
 void (*CloseHandler)() = nullptr;
 bool Closing = false;
+// --export DIR and --check: the presentation is walked headless instead of played.
+std::string ExportFolder;
+bool CheckOnly = false;
 
 constexpr const char* Usage =
     "usage: kestra [HOST OPTIONS] [FIRST [SECOND]]\n"
@@ -34,6 +37,10 @@ constexpr const char* Usage =
     "  --sound-log FILE    one line per speaker change\n"
     "  --scale N           window size (1 to 16)\n"
     "  --fullscreen        full screen (Alt+Enter toggles; Ctrl+F5 saves the screen)\n"
+    "  --export DIR        write the presentation into DIR as web pages: a picture and a\n"
+    "                      page per screen it reaches, hot-spots as links, index.html\n"
+    "  --check             list the screens reached and every file they name that is\n"
+    "                      missing; exit status 1 when anything is\n"
     "  --                  ends the host options\n";
 
 bool Fail(const char* what, const char* detail) {
@@ -59,7 +66,14 @@ bool ParseOption(const std::string& name, const char* value, bool* usedValue) {
         Options.noMouse = true;
     else if (name == "--fullscreen")
         Options.fullscreen = true;
-    else if (name == "--input") {
+    else if (name == "--check")
+        CheckOnly = Options.headless = true;
+    else if (name == "--export") {
+        if (!needValue()) return false;
+        if (!*value) return Fail("--export needs a folder", "");
+        ExportFolder = value;
+        Options.headless = true;
+    } else if (name == "--input") {
         if (!needValue()) return false;
         Options.inputFile = value;
     } else if (name == "--shots") {
@@ -136,6 +150,18 @@ int ProgramArgCount() {
 
 const char* ProgramArg(int i) {
     return i >= 1 && i <= ProgramArgCount() ? ProgramArgs[i - 1] : "";
+}
+
+const char* HostExportFolder() {
+    return ExportFolder.c_str();
+}
+
+bool HostCheckRequested() {
+    return CheckOnly;
+}
+
+void RestartHeadlessClock() {
+    StartClock();
 }
 
 const char* HostPrinterPath() {

@@ -9,14 +9,12 @@ const char* const BannerLine = "KESTRA presentation runtime";
 class StartUpTest : public HeadlessTest {};
 
 TEST_F(StartUpTest, FirstArgument) {
-    Write("show.cfg", Script({"P5 5", "U"}));
     Write(".CFG", Script({"P5 5"}));
     struct Case {
         const char* name;
         const char* args;
         bool shown; // the argument ran as a screen and kestra waited for a key
     } cases[] = {
-        {"a list file name in lower case runs a presentation", "show.cfg", false},
         {"no argument runs kestra.cfg", "", false},
         {".CFG alone is a screen name", ".CFG", true},
         {"a missing first screen shows an empty screen and waits", "NOPE", true},

@@ -1,0 +1,355 @@
+// A presentation in a real window, under a virtual X server of the test's own: the bar
+// drawn over the screens, commands chosen by real keys and mouse clicks, Quit, and the
+// window's close button. Every test is skipped when Xvfb cannot be started.
+//
+// NAVIGATION_WINDOW_SHOTS=DIR keeps PNG pictures of what the window showed.
+#include "RunProgram.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+// After the test framework: Xlib's macros (None, Bool, ...) would break its headers.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+pid_t ServerPid = 0;
+std::string DisplayName;
+
+// Xvfb on a display number of its own choosing; it ends with the test program.
+bool StartServer() {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    pid_t parent = getpid();
+    ServerPid = fork();
+    if (ServerPid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(1);
+        dup2(fds[1], 3);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
+               "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    if (ServerPid < 0) {
+        close(fds[0]);
+        ServerPid = 0;
+        return false;
+    }
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (poll(&p, 1, 10000) > 0) {
+        char c;
+        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+        number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) return false;
+    DisplayName = ":" + number;
+    return true;
+}
+
+// Mode 16 (640 x 350) shown in a window of 640 x 480.
+int WindowY(int y) {
+    return y * 480 / 350;
+}
+
+constexpr uint32_t WhiteRgb = 0xffffff, BlackRgb = 0x000000;
+// The colours the three screens fill their upper part with (EGA 1, 2 and 4).
+constexpr uint32_t ScreenColour[] = {0, 0x0000aa, 0x00aa00, 0xaa0000};
+
+class NavigationWindow : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!StartServer()) DisplayName.clear();
+    }
+    static void TearDownTestSuite() {
+        if (ServerPid > 0) {
+            kill(ServerPid, SIGTERM);
+            waitpid(ServerPid, nullptr, 0);
+        }
+        ServerPid = 0;
+    }
+    void SetUp() override {
+        if (DisplayName.empty()) GTEST_SKIP() << "Xvfb could not be started";
+        display = XOpenDisplay(DisplayName.c_str());
+        if (!display) GTEST_SKIP() << "cannot connect to " << DisplayName;
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        if (!LoadFakeInput()) GTEST_SKIP() << "the X test extension library is missing";
+        folder = MakeTempFolder();
+        const char* colours[] = {"", "O1", "O2", "O4"};
+        for (int k = 1; k <= 3; k++)
+            WriteFile(folder + "/S" + std::to_string(k),
+                      std::string(colours[k]) + "\r\nRF0 0 639 300\r\n");
+        WriteFile(folder + "/SHOW.CFG", "S1\r\nS2\r\nS3\r\n");
+    }
+    void TearDown() override {
+        if (display) XCloseDisplay(display);
+        if (!folder.empty() && !HasFailure()) std::filesystem::remove_all(folder);
+    }
+
+    std::future<ProgramResult> StartKestra(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {KESTRA_BIN, "--scale", "1"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> env = {"DISPLAY=" + DisplayName, "SDL_AUDIODRIVER=dummy",
+                                        "SDL_VIDEODRIVER=x11",
+                                        "WAYLAND_DISPLAY=", "ASAN_OPTIONS=detect_leaks=0"};
+        std::string where = folder;
+        return std::async(std::launch::async,
+                          [argv, env, where] { return RunProgram(argv, env, 60, where); });
+    }
+
+    ::Window FindWindow() {
+        for (int tries = 0; tries < 200; ++tries) {
+            ::Window root = DefaultRootWindow(display), parent, *children = nullptr;
+            unsigned count = 0;
+            XQueryTree(display, root, &root, &parent, &children, &count);
+            ::Window found = 0;
+            for (unsigned i = 0; i < count && !found; ++i) {
+                char* name = nullptr;
+                XWindowAttributes a;
+                if (XFetchName(display, children[i], &name) && name &&
+                    std::string(name) == "KESTRA" &&
+                    XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable)
+                    found = children[i];
+                if (name) XFree(name);
+            }
+            if (children) XFree(children);
+            if (found) return found;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return 0;
+    }
+
+    struct Capture {
+        int width = 0, height = 0;
+        std::vector<uint32_t> rgb;
+        uint32_t At(int x, int y) const {
+            return x >= 0 && y >= 0 && x < width && y < height
+                       ? rgb[static_cast<size_t>(y) * width + x]
+                       : 0x123456;
+        }
+    };
+
+    Capture Grab() {
+        Capture c;
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(display, window, &a) || a.map_state != IsViewable) return c;
+        XImage* image = XGetImage(display, window, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+        if (!image) return c;
+        c.width = a.width;
+        c.height = a.height;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                c.rgb.push_back(static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
+        XDestroyImage(image);
+        return c;
+    }
+
+    // The window once every (mode x, mode y, colour) holds, or the last picture.
+    Capture GrabWhen(const std::vector<std::tuple<int, int, uint32_t>>& points) {
+        Capture c;
+        for (int tries = 0; tries < 100; ++tries) {
+            c = Grab();
+            bool all = c.width > 0;
+            for (auto [x, y, colour] : points)
+                all = all && Near(c.At(x, WindowY(y)), colour);
+            if (all) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return c;
+    }
+
+    // A point inside cell n of the bar, clear of its label.
+    static std::tuple<int, int, uint32_t> Cell(int n, bool highlighted) {
+        return {(n - 1) * 80 + 6, 338, highlighted ? WhiteRgb : BlackRgb};
+    }
+    static std::tuple<int, int, uint32_t> Screen(int k) { return {320, 150, ScreenColour[k]}; }
+
+    void Keep(const Capture& c, const std::string& name) {
+        const char* dir = std::getenv("NAVIGATION_WINDOW_SHOTS");
+        if (!dir || c.width == 0) return;
+        std::vector<uint8_t> bytes;
+        for (uint32_t p : c.rgb) {
+            bytes.push_back(uint8_t(p >> 16));
+            bytes.push_back(uint8_t(p >> 8));
+            bytes.push_back(uint8_t(p));
+        }
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = png_uint_32(c.width);
+        image.height = png_uint_32(c.height);
+        image.format = PNG_FORMAT_RGB;
+        std::string path = std::string(dir) + "/" + name + ".png";
+        png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), 0, nullptr);
+    }
+
+    bool LoadFakeInput() {
+        void* library = dlopen("libXtst.so.6", RTLD_NOW);
+        if (!library) return false;
+        fakeKey = reinterpret_cast<FakeKey>(dlsym(library, "XTestFakeKeyEvent"));
+        fakeButton = reinterpret_cast<FakeButton>(dlsym(library, "XTestFakeButtonEvent"));
+        fakeMotion = reinterpret_cast<FakeMotion>(dlsym(library, "XTestFakeMotionEvent"));
+        return fakeKey && fakeButton && fakeMotion;
+    }
+    void Key(KeySym key) {
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        KeyCode code = XKeysymToKeycode(display, key);
+        fakeKey(display, code, True, 0);
+        fakeKey(display, code, False, 0);
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    // A left click at (x, y) of the mode.
+    void Click(int x, int y, unsigned button = 1) {
+        int rx, ry;
+        ::Window child;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), x, WindowY(y), &rx, &ry,
+                              &child);
+        fakeMotion(display, -1, rx, ry, 0);
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        fakeButton(display, button, True, 0);
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        fakeButton(display, button, False, 0);
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    void CloseWindow() {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = window;
+        e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &e);
+        XFlush(display);
+    }
+
+    static bool Near(uint32_t a, uint32_t b) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+            if (d < -24 || d > 24) return false;
+        }
+        return true;
+    }
+    ::testing::AssertionResult Shows(const Capture& c,
+                                     const std::vector<std::tuple<int, int, uint32_t>>& points) {
+        for (auto [x, y, colour] : points) {
+            uint32_t seen = c.At(x, WindowY(y));
+            if (!Near(seen, colour)) {
+                char text[80];
+                snprintf(text, sizeof text, "(%d, %d) of the mode is %06x, not %06x", x, y, seen,
+                         colour);
+                return ::testing::AssertionFailure() << text;
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    using FakeKey = int (*)(Display*, unsigned, int, unsigned long);
+    using FakeButton = int (*)(Display*, unsigned, int, unsigned long);
+    using FakeMotion = int (*)(Display*, int, int, int, unsigned long);
+    FakeKey fakeKey = nullptr;
+    FakeButton fakeButton = nullptr;
+    FakeMotion fakeMotion = nullptr;
+    Display* display = nullptr;
+    ::Window window = 0;
+    std::string folder;
+};
+
+TEST_F(NavigationWindow, BarChosenByKeysAndClicks) {
+    auto run = StartKestra({"SHOW.CFG"});
+    window = FindWindow();
+    ASSERT_NE(window, 0u);
+    Capture first = GrabWhen({Screen(1), Cell(3, true), Cell(2, false)});
+    Keep(first, "first");
+    EXPECT_TRUE(Shows(first, {Screen(1), Cell(1, false), Cell(3, true), Cell(8, false)}));
+    // The bar's frame and separators are white, the gap inside them black.
+    EXPECT_TRUE(Shows(first, {{2, 349 - 1, BlackRgb}, {400, 334, WhiteRgb}}));
+
+    Key(XK_Right);
+    Capture right = GrabWhen({Cell(4, true), Cell(3, false)});
+    Keep(right, "right");
+    EXPECT_TRUE(Shows(right, {Screen(1), Cell(3, false), Cell(4, true)}));
+
+    Key(XK_n); // Next: screen 2, Next highlighted again
+    Capture second = GrabWhen({Screen(2), Cell(3, true)});
+    Keep(second, "second");
+    EXPECT_TRUE(Shows(second, {Screen(2), Cell(3, true), Cell(4, false)}));
+
+    // A click high on the screen in the column of Back.
+    Click(120, 60);
+    Capture back = GrabWhen({Screen(1), Cell(2, true)});
+    Keep(back, "back");
+    EXPECT_TRUE(Shows(back, {Screen(1), Cell(2, true), Cell(3, false)}));
+
+    // A click on Next in the bar itself.
+    Click(200, 345);
+    Capture next = GrabWhen({Screen(2), Cell(3, true)});
+    EXPECT_TRUE(Shows(next, {Screen(2), Cell(3, true)}));
+
+    Key(XK_Escape);
+    Capture question = GrabWhen({{320, 175, WhiteRgb}});
+    Keep(question, "question");
+    EXPECT_TRUE(Shows(question, {{273, 183, WhiteRgb}, {265, 175, ScreenColour[2]}}));
+    Key(XK_y);
+    ProgramResult result = run.get();
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("KESTRA presentation runtime"), std::string::npos);
+    std::ifstream resume(folder + "/resume", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(resume)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "2\r\n");
+}
+
+// The close button ends the program the way its own close does, wherever it waits; the
+// resume file is written only by Quit.
+TEST_F(NavigationWindow, CloseButtonEndsTheRun) {
+    struct Case {
+        const char* name;
+        std::vector<KeySym> keys;
+        std::tuple<int, int, uint32_t> shown;
+    } cases[] = {
+        {"in the bar", {}, Cell(3, true)},
+        {"at the go-to prompt", {XK_g}, {300, 5, WhiteRgb}},
+        {"in the help panel", {XK_h}, {320, 175, WhiteRgb}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = StartKestra({"SHOW.CFG"});
+        window = FindWindow();
+        ASSERT_NE(window, 0u);
+        GrabWhen({Cell(3, true)});
+        for (KeySym key : c.keys)
+            Key(key);
+        EXPECT_TRUE(Shows(GrabWhen({c.shown}), {c.shown}));
+        CloseWindow();
+        ProgramResult result = run.get();
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.out.find("KESTRA presentation runtime"), std::string::npos);
+        EXPECT_LT(result.wallSeconds, 30);
+        EXPECT_FALSE(std::filesystem::exists(folder + "/resume"));
+    }
+}
+
+} // namespace
