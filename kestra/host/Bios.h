@@ -33,3 +33,9 @@ void Sound(uint16_t hz);
 void NoSound();
 // Milliseconds since start (virtual when headless).
 uint32_t ClockMs();
+// The script interpreter executed a line, or a screen started. A headless run counts this
+// work (1 ms a line, 10 ms a screen start) toward the guards that end it when no input
+// comes or none is asked for, so that a script that loops without waiting (a screen that
+// jumps to itself) ends too; the clock the program sees does not move. Nothing in a window.
+void ChargeScriptLine();
+void ChargeScreenStart();
