@@ -344,6 +344,13 @@ bool WindowOpen() {
     }
     int w, h;
     NaturalSize(&w, &h);
+    // The picture is made in software already; SDL's software renderer only scales it into
+    // the window's own framebuffer (shared memory under X11). An OpenGL renderer would load
+    // a graphics stack of some hundred megabytes, itself drawing in software on a machine
+    // without a graphics processor, for the same few frames. SDL_RENDER_DRIVER and
+    // SDL_FRAMEBUFFER_ACCELERATION in the environment still choose otherwise.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     Uint32 flags = SDL_WINDOW_RESIZABLE | (Options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     Window =
         SDL_CreateWindow("KESTRA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);

@@ -29,13 +29,43 @@ std::vector<std::string> MergedEnvironment(const std::vector<std::string>& chang
     return result;
 }
 
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Reads what the program wrote within waitMs; false once both pipes are closed.
+bool ReadSome(RunningProgram* p, int waitMs) {
+    pollfd fds[2] = {{p->out, POLLIN, 0}, {p->err, POLLIN, 0}};
+    if (p->out < 0 && p->err < 0) return false;
+    if (poll(fds, 2, waitMs) < 0 && errno != EINTR) return false;
+    int* ends[2] = {&p->out, &p->err};
+    std::string* sinks[2] = {&p->result.out, &p->result.err};
+    for (int i = 0; i < 2; ++i) {
+        if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        char buffer[4096];
+        ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+        if (n > 0) {
+            sinks[i]->append(buffer, static_cast<size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            close(fds[i].fd);
+            *ends[i] = -1;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
-ProgramResult RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                         double timeoutSeconds, const std::string& folder) {
-    ProgramResult result;
+bool StartProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                  const std::string& folder, RunningProgram* program) {
     int outPipe[2], errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return result;
+    if (pipe(outPipe) != 0) return false;
+    if (pipe(errPipe) != 0) {
+        close(outPipe[0]);
+        close(outPipe[1]);
+        return false;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
@@ -53,51 +83,64 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::vector
     for (const std::string& e : environment)
         envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid;
-    int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    program->started = Now();
+    int spawned = posix_spawn(&program->pid, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);
     if (spawned != 0) {
         close(outPipe[0]);
         close(errPipe[0]);
-        return result;
+        program->pid = -1;
+        return false;
     }
-    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-    std::string* sinks[2] = {&result.out, &result.err};
-    int open = 2;
+    program->out = outPipe[0];
+    program->err = errPipe[0];
+    return true;
+}
+
+bool WaitForOutput(RunningProgram* program, const std::string& text, double timeoutSeconds,
+                   bool fromErr) {
+    const std::string& stream = fromErr ? program->result.err : program->result.out;
+    double end = Now() + timeoutSeconds;
+    for (;;) {
+        size_t found = stream.find(text, fromErr ? 0 : program->outSeen);
+        if (found != std::string::npos) {
+            if (!fromErr) program->outSeen = found + text.size();
+            return true;
+        }
+        double left = end - Now();
+        if (left <= 0 || !ReadSome(program, static_cast<int>(left * 1000) + 1)) return false;
+    }
+}
+
+ProgramResult FinishProgram(RunningProgram* program, double timeoutSeconds) {
+    if (program->pid < 0) return program->result;
     bool killed = false;
-    while (open > 0) {
-        double elapsed =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (elapsed > timeoutSeconds && !killed) {
-            kill(pid, SIGKILL);
+    while (program->out >= 0 || program->err >= 0) {
+        if (!killed && Now() - program->started > timeoutSeconds) {
+            kill(program->pid, SIGKILL);
             killed = true;
         }
-        if (poll(fds, 2, 100) < 0 && errno != EINTR) break;
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
-            char buffer[4096];
-            ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                sinks[i]->append(buffer, static_cast<size_t>(n));
-            } else {
-                close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
-            }
-        }
+        ReadSome(program, 100);
     }
     int status = 0;
     rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    result.wallSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    wait4(program->pid, &status, 0, &usage);
+    program->pid = -1;
+    ProgramResult& result = program->result;
+    result.wallSeconds = Now() - program->started;
     result.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 +
                         usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
     if (WIFEXITED(status) && !killed) result.status = WEXITSTATUS(status);
     return result;
+}
+
+ProgramResult RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                         double timeoutSeconds, const std::string& folder) {
+    RunningProgram program;
+    if (!StartProgram(argv, env, folder, &program)) return {};
+    return FinishProgram(&program, timeoutSeconds);
 }
 
 std::string MakeTempFolder() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 struct ProgramResult {
@@ -16,6 +17,29 @@ struct ProgramResult {
 ProgramResult RunProgram(const std::vector<std::string>& argv,
                          const std::vector<std::string>& env = {}, double timeoutSeconds = 30,
                          const std::string& folder = "");
+
+// A program that runs while the test talks to it: its output is read as it comes, and the
+// test can wait for a line before it goes on (instead of guessing how long the program
+// takes).
+struct RunningProgram {
+    pid_t pid = -1;
+    int out = -1, err = -1; // the read ends of its output pipes, -1 once closed
+    ProgramResult result;
+    size_t outSeen = 0; // output before this was matched by an earlier wait
+    double started = 0;
+};
+
+// False when the program could not be started.
+bool StartProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                  const std::string& folder, RunningProgram* program);
+// Reads output until text appears on standard output (or on standard error, for fromErr)
+// after what earlier waits matched; false when the program ended or timeoutSeconds passed
+// first.
+bool WaitForOutput(RunningProgram* program, const std::string& text, double timeoutSeconds = 30,
+                   bool fromErr = false);
+// Reads the rest of the output and waits for the end; the program is killed when it has
+// not ended after timeoutSeconds.
+ProgramResult FinishProgram(RunningProgram* program, double timeoutSeconds = 30);
 
 // A fresh empty folder under the system's temporary folder.
 std::string MakeTempFolder();
