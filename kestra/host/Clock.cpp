@@ -91,6 +91,7 @@ void IdlePoll() {
     // A program waits for the user by polling in a loop; sleeping on the event queue
     // between its polls keeps that loop from taking a processor core, and input wakes
     // the sleep at once, so the program still answers without delay.
+    SpeakerRest();
     using namespace std::chrono;
     auto gap = milliseconds(IdleGapMs());
     auto since = steady_clock::now() - LastIdlePoll;
@@ -115,6 +116,7 @@ void Delay(uint16_t ms) {
         return;
     }
     ++Delays;
+    SpeakerRest();
     uint32_t end = RealMs() + ms;
     for (;;) {
         if (WindowIsOpen()) WindowPump();

@@ -90,3 +90,5 @@ bool WriteScreenPng(const std::string& path);
 // ---- Speaker (Speaker.cpp) -------------------------------------------------------------
 bool OpenSoundLog(const char* path); // false after a message on stderr
 void SpeakerShutdown();
+// Called while the program waits: closes the sound device after some seconds of silence.
+void SpeakerRest();

@@ -373,16 +373,15 @@ bool WindowOpen() {
     return true;
 }
 
+// The window is only hidden; it goes when the program ends, which follows at once. While
+// SDL waits for events it wakes itself with a message to the window sent on a second
+// connection to the X server; a window destroyed before the server has read that message
+// makes the message fail, and Xlib ends the program with an error when SDL closes that
+// connection.
 void WindowClose() {
     if (!Window) return;
-    if (Sharp) SDL_DestroyTexture(Sharp);
-    if (Picture) SDL_DestroyTexture(Picture);
-    SDL_DestroyRenderer(Renderer);
-    SDL_DestroyWindow(Window);
-    Sharp = Picture = nullptr;
-    Renderer = nullptr;
+    SDL_HideWindow(Window);
     Window = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool WindowIsOpen() {
