@@ -392,6 +392,29 @@ TEST_F(WindowRun, SpeakerPlaysASquareWaveOfTheTone) {
     EXPECT_TRUE(std::all_of(samples.end() - 512, samples.end(), [](int16_t v) { return v == 0; }));
 }
 
+// A silent sound device still wakes its thread some 90 times a second; after 3 s of
+// silence it is closed, and the next tone opens it again. SDL's "disk" device starts its
+// file anew when it is opened: the file then holds the second tone and little silence,
+// not the four seconds between the tones.
+TEST_F(WindowRun, SoundDeviceClosesAfterSilenceAndOpensForTheNextTone) {
+    std::string folder = MakeTempFolder();
+    WriteFile(folder + "/input.txt",
+              "key s\nwait 300\nkey n\nwait 4000\nkey s\nwait 300\nkey n\nwait 200\nkey q\n");
+    std::vector<std::string> env = Environment();
+    env.push_back("SDL_AUDIODRIVER=disk");
+    env.push_back("SDL_DISKAUDIOFILE=" + folder + "/sound.raw");
+    ProgramResult result =
+        RunProgram({HOST_DRIVER, "--input", folder + "/input.txt", "trace"}, env, 60);
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::ifstream file(folder + "/sound.raw", std::ios::binary);
+    size_t tone = 0, silence = 0;
+    int16_t sample;
+    while (file.read(reinterpret_cast<char*>(&sample), 2))
+        ++(sample == 0 ? silence : tone);
+    EXPECT_GT(tone, 44100u / 10) << "the second tone";
+    EXPECT_LT(silence, 3u * 44100) << "the silence between the tones is in the file";
+}
+
 TEST_F(WindowRun, WaitingForAKeyTakesAlmostNoProcessorTime) {
     // The driver polls for keys and the mouse, as kestra's input service does; the time
     // of a run that ends at once is taken off (start-up, window, first frame).
