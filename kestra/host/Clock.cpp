@@ -51,8 +51,8 @@ uint32_t RealMs() {
 }
 
 uint32_t IdleGapMs() {
-    uint32_t activity = WindowIsOpen() ? WindowActivity() : 0;
-    if (activity != SeenActivity || Delays != SeenDelays) return BusyGapMs;
+    if (!WindowIsOpen()) return BusyGapMs; // closed: the program is about to end
+    if (WindowActivity() != SeenActivity || Delays != SeenDelays) return BusyGapMs;
     return ClockReads != SeenClockReads ? ClockGapMs : QuietGapMs;
 }
 

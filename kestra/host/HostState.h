@@ -23,8 +23,10 @@ extern HostOptions Options;
 // ---- Clock (Clock.cpp) ---------------------------------------------------------------
 void StartClock();
 // A request for input found nothing: headless, the virtual clock moves on 1 ms; in the
-// window, a poll loop is slowed to about one poll a millisecond by sleeping on the event
-// queue, so that waiting for the user costs no processor time.
+// window, the poll sleeps on the event queue: a millisecond while the screen, the pointer
+// or the program's waits move, 10 ms while the program reads the clock, and until input
+// comes when nothing changed since the last poll, so that waiting for the user costs no
+// processor time.
 void IdlePoll();
 // Headless: the work charged for script lines and screen starts, in ms (0 in a window).
 uint64_t WorkMs();
