@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <utility>
+
 extern char** environ;
 
 namespace {
@@ -99,91 +101,127 @@ void SetUpChild(const ChildOptions& options, const Pipes& p) {
     }
 }
 
-// Reads both streams until they close; past the time the whole process group is killed.
-void Collect(pid_t pid, const ChildOptions& options, Pipes& p, ChildResult& result) {
-    const Clock::time_point start = Clock::now();
-    const auto deadline = start + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(options.seconds));
-    close(p.input);
-    close(p.out[1]);
-    if (p.err[1] >= 0) close(p.err[1]);
-    p.input = p.out[1] = p.err[1] = -1;
-    pollfd fds[2] = {{p.out[0], POLLIN, 0}, {p.err[0], POLLIN, 0}};
-    std::string* sinks[2] = {&result.out, &result.err};
-    int open = p.err[0] >= 0 ? 2 : 1;
-    while (open > 0) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) {
-            if (result.timedOut) break; // killed, yet something still holds a pipe
-            kill(-pid, SIGKILL);
-            kill(pid, SIGKILL);
-            result.timedOut = true;
-            continue;
-        }
-        if (poll(fds, 2, int(std::min<long long>(left.count(), 1000))) < 0 && errno != EINTR) break;
-        for (pollfd& f : fds) {
-            if (f.fd < 0 || !(f.revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            char buffer[4096];
-            const ssize_t n = read(f.fd, buffer, sizeof buffer);
-            if (n > 0) {
-                sinks[&f - fds]->append(buffer, size_t(n));
-            } else if (n == 0 || errno != EINTR) {
-                f.fd = -1;
-                --open;
-            }
-        }
-    }
-    int status = 0;
-    rusage usage{};
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
-    result.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    result.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                        double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) result.status = 128 + WTERMSIG(status);
+double Now() {
+    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
 }
 
-template <class Child> ChildResult Run(const ChildOptions& options, const Child& child) {
-    ChildResult result;
+// Starts body in a fork with the pipes of options; the parent keeps the read ends.
+template <class Body> bool Launch(const ChildOptions& options, const Body& body, RunningChild* c) {
     Pipes p;
     if (!OpenPipes(options, p)) {
         ClosePipes(p);
-        return result;
+        return false;
     }
     std::fflush(nullptr);
+    c->started = Now();
     const pid_t pid = fork();
     if (pid == 0) {
         SetUpChild(options, p);
-        child();
+        body();
     }
-    if (pid > 0) {
-        setpgid(pid, pid); // also here: the kill must find the group even if it comes early
-        Collect(pid, options, p, result);
-    }
+    if (pid > 0) setpgid(pid, pid); // also here: a kill must find the group even if it comes early
+    c->pid = pid;
+    c->out = std::exchange(p.out[0], -1);
+    c->err = std::exchange(p.err[0], -1);
     ClosePipes(p);
-    return result;
+    if (pid > 0) return true;
+    for (int* fd : {&c->out, &c->err})
+        if (*fd >= 0) close(std::exchange(*fd, -1));
+    c->pid = -1;
+    return false;
+}
+
+// Reads what the child wrote within waitMs; false once both pipes are closed.
+bool ReadSome(RunningChild* c, int waitMs) {
+    if (c->out < 0 && c->err < 0) return false;
+    pollfd fds[2] = {{c->out, POLLIN, 0}, {c->err, POLLIN, 0}};
+    if (poll(fds, 2, waitMs) < 0 && errno != EINTR) return false;
+    int* ends[2] = {&c->out, &c->err};
+    std::string* sinks[2] = {&c->result.out, &c->result.err};
+    for (int i = 0; i < 2; ++i) {
+        if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        char buffer[4096];
+        const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+        if (n > 0) {
+            sinks[i]->append(buffer, size_t(n));
+        } else if (n == 0 || errno != EINTR) {
+            close(fds[i].fd);
+            *ends[i] = -1;
+        }
+    }
+    return true;
 }
 
 } // namespace
 
-ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& options) {
-    if (argv.empty()) return {};
+bool StartChild(const std::vector<std::string>& argv, const ChildOptions& options,
+                RunningChild* child) {
+    if (argv.empty()) return false;
     std::vector<std::string> args = argv;
     args[0] = ProgramPath(argv[0]);
     std::vector<std::string> environment = Environment(options.env);
     std::vector<char*> argp = Pointers(args), envp = Pointers(environment);
     const std::string failed = "cannot start " + args[0] + "\n";
-    return Run(options, [&] {
+    const auto exec = [&] {
         execve(argp[0], argp.data(), envp.data());
         [[maybe_unused]] const ssize_t said = write(2, failed.data(), failed.size());
         _exit(127);
-    });
+    };
+    return Launch(options, exec, child);
+}
+
+bool WaitForChildOutput(RunningChild* child, const std::string& text, double seconds,
+                        bool fromErr) {
+    const std::string& stream = fromErr ? child->result.err : child->result.out;
+    const double end = Now() + seconds;
+    for (;;) {
+        const size_t found = stream.find(text, fromErr ? 0 : child->outSeen);
+        if (found != std::string::npos) {
+            if (!fromErr) child->outSeen = found + text.size();
+            return true;
+        }
+        const double left = end - Now();
+        if (left <= 0 || !ReadSome(child, int(left * 1000) + 1)) return false;
+    }
+}
+
+ChildResult FinishChild(RunningChild* child, double seconds) {
+    ChildResult& result = child->result;
+    if (child->pid < 0) return result;
+    while (child->out >= 0 || child->err >= 0) {
+        const double left = child->started + seconds - Now();
+        if (left <= 0) {
+            if (result.timedOut) break; // killed, yet something still holds a pipe
+            kill(-child->pid, SIGKILL);
+            kill(child->pid, SIGKILL);
+            result.timedOut = true;
+            continue;
+        }
+        if (!ReadSome(child, int(std::min(left * 1000 + 1, 1000.0)))) break;
+    }
+    for (int* fd : {&child->out, &child->err})
+        if (*fd >= 0) close(std::exchange(*fd, -1));
+    int status = 0;
+    rusage usage{};
+    while (wait4(child->pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    child->pid = -1;
+    result.wallSeconds = Now() - child->started;
+    result.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                        double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.status = 128 + WTERMSIG(status);
+    return result;
+}
+
+ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& options) {
+    RunningChild child;
+    if (!StartChild(argv, options, &child)) return {};
+    return FinishChild(&child, options.seconds);
 }
 
 ChildResult RunForked(const std::function<int()>& body, const ChildOptions& options) {
-    return Run(options, [&] {
+    const auto run = [&] {
         for (const std::string& change : options.env) {
             const size_t equals = change.find('=');
             if (equals + 1 == change.size())
@@ -194,5 +232,8 @@ ChildResult RunForked(const std::function<int()>& body, const ChildOptions& opti
         const int status = body();
         std::fflush(nullptr);
         _exit(status);
-    });
+    };
+    RunningChild child;
+    if (!Launch(options, run, &child)) return {};
+    return FinishChild(&child, options.seconds);
 }

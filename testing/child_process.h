@@ -4,6 +4,8 @@
 // with everything it started, so that a hang fails the test instead of stalling the run.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,3 +33,24 @@ ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& o
 // Runs body in a forked child of this process, which ends with the status body returns.
 // For state that must not leak from one case into the next.
 ChildResult RunForked(const std::function<int()>& body, const ChildOptions& options = {});
+
+// A child that runs while the test talks to it: its output is read as it comes, so the
+// test can wait for a line before it goes on instead of guessing how long the child takes.
+struct RunningChild {
+    pid_t pid = -1;
+    int out = -1, err = -1; // read ends of its output pipes, -1 once closed
+    ChildResult result;     // what it wrote so far; the rest after FinishChild
+    size_t outSeen = 0;     // standard output before this was matched by an earlier wait
+    double started = 0;     // steady clock, seconds
+};
+
+// False when it cannot be started. options.seconds is not used: FinishChild takes the time.
+bool StartChild(const std::vector<std::string>& argv, const ChildOptions& options,
+                RunningChild* child);
+// Reads output until text appears on standard output after what earlier waits matched (or
+// anywhere on standard error, for fromErr); false when the child ended or the time passed.
+bool WaitForChildOutput(RunningChild* child, const std::string& text, double seconds = 30,
+                        bool fromErr = false);
+// Reads the rest and waits for the end; the child's process group is killed when it has not
+// ended within seconds of its start.
+ChildResult FinishChild(RunningChild* child, double seconds = 60);

@@ -1,4 +1,5 @@
-// Any bytes as an input file: parsed or refused, never read past.
+// Any bytes as an input file, read line by line as a run reads it: parsed or refused,
+// never read past, no line kept beyond its bound.
 #include "host/InputScript.h"
 
 #include <cstddef>

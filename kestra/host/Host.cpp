@@ -176,7 +176,9 @@ void HostCloseDisplay() {
 void HostExit(int status) {
     HostCloseDisplay();
     fflush(stdout);
-    SDL_Quit();
+    // Not SDL_Quit: it would destroy the window that WindowClose keeps (Window.cpp); the
+    // window system frees it with the program. The sound device is closed already.
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     exit(status);
 }
 

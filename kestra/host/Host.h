@@ -21,8 +21,8 @@ void RestartHeadlessClock();
 // LPT1 as given by --printer (default /dev/lp0).
 const char* HostPrinterPath();
 // Closes the window (or finishes the headless run) and silences the speaker, so that the
-// terminal kestra was started from shows the closing text. Drawing and input calls stay
-// harmless afterwards.
+// terminal kestra was started from shows the closing text; the program ends soon after.
+// Drawing and input calls stay harmless afterwards.
 void HostCloseDisplay();
 // Closes the display when still open and ends the program with the status.
 [[noreturn]] void HostExit(int status);

@@ -23,9 +23,13 @@ extern HostOptions Options;
 // ---- Clock (Clock.cpp) ---------------------------------------------------------------
 void StartClock();
 // A request for input found nothing: headless, the virtual clock moves on 1 ms; in the
-// window, a poll loop is slowed to about one poll a millisecond by sleeping on the event
-// queue, so that waiting for the user costs no processor time.
+// window, the poll sleeps on the event queue: a millisecond while the screen, the pointer
+// or the program's waits move, 10 ms while the program reads the clock, and until input
+// comes when nothing changed since the last poll, so that waiting for the user costs no
+// processor time.
 void IdlePoll();
+// Headless: the work charged for script lines and screen starts, in ms (0 in a window).
+uint64_t WorkMs();
 
 // ---- Input (Input.cpp) ---------------------------------------------------------------
 bool LoadInputScript(const char* path); // false after a message on stderr
@@ -38,8 +42,10 @@ uint32_t CurrentPoll();
 // A mouse read: a request for input of its own (events, clock) unless it follows an empty
 // keyboard poll, whose poll of the program it completes.
 void BeginMouseRead();
-// Ends a headless run 60 s of clock time after the input file was used up, or after 10
-// minutes without a request for input while the file still holds events.
+// Ends a headless run 60 s after the input file was used up (of clock time, or of work
+// charged for script lines and screen starts), or after 10 minutes of such work without a
+// request for input while the file still holds events (the program's own waits do not
+// count there: a presentation may wait long before it asks).
 void CheckInputEnded();
 // True while events of the input file remain (real input is ignored until then).
 bool ScriptActive();
@@ -86,3 +92,5 @@ bool WriteScreenPng(const std::string& path);
 // ---- Speaker (Speaker.cpp) -------------------------------------------------------------
 bool OpenSoundLog(const char* path); // false after a message on stderr
 void SpeakerShutdown();
+// Called while the program waits: closes the sound device after some seconds of silence.
+void SpeakerRest();

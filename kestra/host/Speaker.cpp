@@ -12,6 +12,7 @@ namespace {
 
 FILE* SoundLog = nullptr;
 uint16_t ToneHz = 0; // 0: silent
+uint32_t SilentSince = 0;
 
 std::atomic<uint32_t> AudioHz{0};
 SDL_AudioDeviceID AudioDevice = 0;
@@ -56,9 +57,20 @@ void OpenAudio() {
     SDL_PauseAudioDevice(AudioDevice, 0);
 }
 
+// A silent device still wakes its thread for every buffer (about 90 times a second);
+// after a while without a tone it is closed, and opened again for the next one.
+constexpr uint32_t CloseAfterSilenceMs = 3000;
+
+void CloseAudio() {
+    if (AudioDevice) SDL_CloseAudioDevice(AudioDevice);
+    AudioDevice = 0;
+    AudioTried = false;
+}
+
 void Change(uint16_t hz) {
     if (hz == ToneHz) return;
     ToneHz = hz;
+    if (hz == 0) SilentSince = SDL_GetTicks();
     if (SoundLog) {
         if (hz)
             fprintf(SoundLog, "%u tone %u\n", ClockMs(), hz);
@@ -91,10 +103,14 @@ void NoSound() {
     Change(0);
 }
 
+void SpeakerRest() {
+    if (AudioDevice && ToneHz == 0 && SDL_GetTicks() - SilentSince >= CloseAfterSilenceMs)
+        CloseAudio();
+}
+
 void SpeakerShutdown() {
     Change(0);
-    if (AudioDevice) SDL_CloseAudioDevice(AudioDevice);
-    AudioDevice = 0;
+    CloseAudio();
     if (SoundLog) fclose(SoundLog);
     SoundLog = nullptr;
 }

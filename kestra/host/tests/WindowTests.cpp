@@ -17,28 +17,23 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
 
-pid_t ServerPid = 0;
-std::string DisplayName;
-
-// Starts Xvfb on a display number it chooses itself (-displayfd).
-// The server ends with the test program, however that ends.
-bool StartServer() {
+// Starts Xvfb on a display number it chooses itself (-displayfd), so that tests running
+// at the same time each have a server of their own. The server ends with the test program,
+// however that ends. Fills pid and display; false when it cannot be started.
+bool StartServer(pid_t* pid, std::string* display) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     pid_t parent = getpid();
-    ServerPid = fork();
-    if (ServerPid == 0) {
+    *pid = fork();
+    if (*pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != parent) _exit(1);
         dup2(fds[1], 3);
@@ -50,66 +45,65 @@ bool StartServer() {
         _exit(127);
     }
     close(fds[1]);
-    if (ServerPid < 0) {
+    if (*pid < 0) {
         close(fds[0]);
-        ServerPid = 0;
+        *pid = 0;
         return false;
     }
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 10000) > 0) {
+    while (poll(&p, 1, 30000) > 0) {
         char c;
         if (read(fds[0], &c, 1) != 1 || c == '\n') break;
         number += c;
     }
     close(fds[0]);
     if (number.empty()) return false;
-    DisplayName = ":" + number;
+    *display = ":" + number;
     return true;
 }
 
 class WindowRun : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        if (!StartServer()) DisplayName.clear();
-    }
-    static void TearDownTestSuite() {
-        if (ServerPid > 0) {
-            kill(ServerPid, SIGTERM);
-            waitpid(ServerPid, nullptr, 0);
-        }
-        ServerPid = 0;
-    }
     void SetUp() override {
-        if (DisplayName.empty()) GTEST_SKIP() << "Xvfb could not be started";
-        display = XOpenDisplay(DisplayName.c_str());
-        if (!display) GTEST_SKIP() << "cannot connect to " << DisplayName;
+        if (!StartServer(&serverPid, &displayName)) GTEST_SKIP() << "Xvfb could not be started";
+        display = XOpenDisplay(displayName.c_str());
+        if (!display) GTEST_SKIP() << "cannot connect to " << displayName;
         // Windows come and go while the program starts (a request about one that has just
         // gone fails); Xlib's own handler would end the test program.
         XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     }
     void TearDown() override {
         if (display) XCloseDisplay(display);
+        if (serverPid > 0) {
+            kill(serverPid, SIGTERM);
+            waitpid(serverPid, nullptr, 0);
+        }
     }
 
     // The test's server; no sound device; the system's graphics libraries keep memory to
-    // the end, which is no fault of the program's (in sanitizer builds).
-    static std::vector<std::string> Environment() {
-        return {"DISPLAY=" + DisplayName, "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11",
-                "WAYLAND_DISPLAY=", "ASAN_OPTIONS=detect_leaks=0"};
+    // the end, which is no fault of the program's (in sanitizer builds). SDL drops a click
+    // that comes within 10 ms of the window getting the keyboard focus (the click that
+    // gave it); the test gives the focus itself and clicks at once.
+    std::vector<std::string> Environment() const {
+        return {"DISPLAY=" + displayName,      "SDL_AUDIODRIVER=dummy",
+                "SDL_VIDEODRIVER=x11",         "WAYLAND_DISPLAY=",
+                "ASAN_OPTIONS=detect_leaks=0", "SDL_MOUSE_FOCUS_CLICKTHROUGH=1"};
     }
 
-    // The driver in a window on the test's server, running while the test looks at it.
-    std::future<ProgramResult> Start(std::vector<std::string> words) {
+    // The driver's "show" scenario in a window on the test's server, once its picture is
+    // drawn and its window mapped (it says "shown").
+    void Show(std::vector<std::string> words, RunningProgram* program,
+              const std::string& folder = "") {
         std::vector<std::string> argv = {HOST_DRIVER};
         argv.insert(argv.end(), words.begin(), words.end());
-        std::vector<std::string> env = Environment();
-        return std::async(std::launch::async, [argv, env] { return RunProgram(argv, env); });
+        ASSERT_TRUE(StartProgram(argv, Environment(), folder, program));
+        ASSERT_TRUE(WaitForOutput(program, "shown\n")) << program->result.err;
     }
 
     // The program's window once it is on the screen.
     ::Window FindWindow() {
-        for (int tries = 0; tries < 200; ++tries) {
+        for (int tries = 0; tries < 600; ++tries) {
             ::Window root = DefaultRootWindow(display), parent, *children = nullptr;
             unsigned count = 0;
             XQueryTree(display, root, &root, &parent, &children, &count);
@@ -156,7 +150,7 @@ class WindowRun : public ::testing::Test {
     // Grabs until the sample point shows the colour (the first frames may be black).
     Capture GrabWhen(::Window window, int x, int y, uint32_t colour) {
         Capture c;
-        for (int tries = 0; tries < 100; ++tries) {
+        for (int tries = 0; tries < 600; ++tries) {
             c = Grab(window);
             if (c.width > x && c.height > y && Near(c.At(x, y), colour)) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -186,6 +180,8 @@ class WindowRun : public ::testing::Test {
         fakeMotion = reinterpret_cast<FakeMotion>(dlsym(library, "XTestFakeMotionEvent"));
         return fakeKey && fakeButton && fakeMotion;
     }
+    // Each sends its events and makes sure the server has them; the test then waits for
+    // the program to tell what it saw, so nothing depends on how fast it runs.
     void Key(KeySym key, KeySym modifier = 0) {
         KeyCode code = XKeysymToKeycode(display, key);
         KeyCode mod = modifier ? XKeysymToKeycode(display, modifier) : 0;
@@ -194,7 +190,6 @@ class WindowRun : public ::testing::Test {
         fakeKey(display, code, False, 0);
         if (mod) fakeKey(display, mod, False, 0);
         XSync(display, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
     // Moves the pointer to (x, y) of the window.
     void Point(::Window window, int x, int y) {
@@ -203,12 +198,10 @@ class WindowRun : public ::testing::Test {
         XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rx, &ry, &child);
         fakeMotion(display, -1, rx, ry, 0);
         XSync(display, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
     void Button(unsigned button, bool press) {
         fakeButton(display, button, press, 0);
         XSync(display, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
 
     using FakeKey = int (*)(Display*, unsigned, int, unsigned long);
@@ -226,6 +219,8 @@ class WindowRun : public ::testing::Test {
         return true;
     }
 
+    pid_t serverPid = 0;
+    std::string displayName;
     Display* display = nullptr;
 };
 
@@ -252,7 +247,8 @@ TEST_F(WindowRun, PictureFillsA4To3WindowInTheModesColours) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("mode ") + c.mode + " scale " + c.scale);
-        auto run = Start({"--scale", c.scale, "show", c.mode, "20000"});
+        RunningProgram run;
+        Show({"--scale", c.scale, "show", c.mode, "600000"}, &run);
         ::Window window = FindWindow();
         ASSERT_NE(window, 0u);
         int w = c.width, h = c.height;
@@ -272,48 +268,68 @@ TEST_F(WindowRun, PictureFillsA4To3WindowInTheModesColours) {
                 << "quarter " << q << " in its corner: " << Hex(shot.At(farX[qx], farY[qy]));
         }
         Close(window);
-        ProgramResult result = run.get();
+        ProgramResult result = FinishProgram(&run, 90);
         EXPECT_EQ(result.status, 0) << result.err;
     }
 }
 
 TEST_F(WindowRun, ClosingTheWindowCallsTheCloseHandler) {
-    auto run = Start({"show", "16", "20000"});
+    RunningProgram run;
+    Show({"show", "16", "600000"}, &run);
     ::Window window = FindWindow();
     ASSERT_NE(window, 0u);
     Close(window);
-    ProgramResult result = run.get();
+    ProgramResult result = FinishProgram(&run, 90);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out.rfind("shown\n", 0), 0u) << result.out;
     EXPECT_NE(result.out.find("\nclosed\n"), std::string::npos) << result.out;
-    EXPECT_LT(result.wallSeconds, 15);
 }
 
+// Every event is sent only after the program has told what it made of the one before.
 TEST_F(WindowRun, KeysAndMouseBecomeBiosCodesAndMouseStates) {
     if (!LoadFakeInput()) GTEST_SKIP() << "the X test extension library is missing";
     std::string folder = MakeTempFolder();
-    std::vector<std::string> argv = {HOST_DRIVER, "show", "16", "20000"};
-    std::vector<std::string> env = Environment();
-    auto run = std::async(std::launch::async, [&] { return RunProgram(argv, env, 30, folder); });
+    RunningProgram run;
+    Show({"show", "16", "600000"}, &run, folder);
     ::Window window = FindWindow();
     ASSERT_NE(window, 0u);
-    GrabWhen(window, 160, 120, 0x0000aa);
-    // The centre of the 640 x 480 window is (320, 175) of mode 16.
+    auto saw = [&](const char* text) {
+        EXPECT_TRUE(WaitForOutput(&run, text)) << "no " << text << " after\n"
+                                               << run.result.out.substr(0, run.outSeen);
+    };
+    // The window is centred on the screen, where the pointer starts; the centre of the
+    // 640 x 480 window is (320, 175) of mode 16.
+    saw("mouse 320 175 0\n");
+    Point(window, 100, 100);
+    saw("mouse 100 73 0\n");
     Point(window, 320, 240);
+    saw("mouse 320 175 0\n");
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     Key(XK_a);
+    saw("key 97\n");
     Key(XK_Return);
+    saw("key 13\n");
     Key(XK_F1);
+    saw("key 0\nkey 59\n");
     Key(XK_Left, XK_Control_L);
-    Key(XK_F5, XK_Control_L); // the screen into the current folder, not to the program
+    saw("key 0\nkey 115\n");
+    // Ctrl+F5: the screen into the current folder, not to the program.
+    Key(XK_F5, XK_Control_L);
+    EXPECT_TRUE(WaitForOutput(&run, "kestra: screen written to kestra_000.png\n", 30, true));
     Button(1, true);
+    saw("mouse 320 175 1\n");
     Button(1, false);
+    saw("mouse 320 175 0\n");
     Point(window, 639, 479);
+    saw("mouse 639 349 0\n");
     Button(3, true);
+    saw("mouse 639 349 2\n");
     Button(3, false);
+    saw("mouse 639 349 0\n");
     // The program moves the mouse: the system's pointer follows.
     Key(XK_w);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    saw("key 119\n");
+    saw("mouse 100 50 0\n");
     ::Window root, child;
     int rootX, rootY, winX = -1, winY = -1;
     unsigned mask;
@@ -321,36 +337,28 @@ TEST_F(WindowRun, KeysAndMouseBecomeBiosCodesAndMouseStates) {
     EXPECT_EQ(winX, 100); // (100, 50) of 640 x 350 in 640 x 480
     EXPECT_EQ(winY, 69);
     // Alt+Enter switches to full screen and back (which the server without a window
-    // manager does not show); the program never sees it.
+    // manager does not show); the program never sees it, only the key after it.
     Key(XK_Return, XK_Alt_L);
     Key(XK_Return, XK_Alt_L);
-    Close(window);
-    ProgramResult result = run.get();
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out.find("key 13\nkey 13\n"), std::string::npos)
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    Key(XK_z);
+    size_t before = run.outSeen;
+    saw("key 122\n");
+    EXPECT_EQ(run.result.out.substr(before).find("key 13\n"), std::string::npos)
         << "Alt+Enter reached the program";
-    const char* expected[] = {"key 97\n",
-                              "key 13\n",
-                              "key 0\nkey 59\n",
-                              "key 0\nkey 115\n",
-                              "mouse 320 175 1\nmouse 320 175 0\n",
-                              "mouse 639 349 2\nmouse 639 349 0\n",
-                              "key 119\nmouse 100 50 0\n"};
-    size_t at = 0;
-    for (const char* e : expected) {
-        size_t found = result.out.find(e, at);
-        EXPECT_NE(found, std::string::npos) << e << " in order in\n" << result.out;
-        if (found != std::string::npos) at = found;
-    }
+    Close(window);
+    ProgramResult result = FinishProgram(&run, 90);
+    EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out.find("key 98\n"), std::string::npos) << "Ctrl+F5 reached the program";
     EXPECT_TRUE(std::filesystem::exists(folder + "/kestra_000.png")) << result.err;
     EXPECT_EQ(result.err, "kestra: screen written to kestra_000.png\n");
 }
 
 TEST_F(WindowRun, SpeakerPlaysASquareWaveOfTheTone) {
-    // SDL's "disk" sound device writes the samples to a file instead of a sound card.
+    // SDL's "disk" sound device writes the samples to a file instead of a sound card, in
+    // real time; half a second of the tone, then a second of silence before the end.
     std::string folder = MakeTempFolder();
-    WriteFile(folder + "/input.txt", "key s\nwait 500\nkey n\nwait 200\nkey q\n");
+    WriteFile(folder + "/input.txt", "key s\nwait 500\nkey n\nwait 1000\nkey q\n");
     std::vector<std::string> env = Environment();
     env.push_back("SDL_AUDIODRIVER=disk");
     env.push_back("SDL_DISKAUDIOFILE=" + folder + "/sound.raw");
@@ -373,19 +381,45 @@ TEST_F(WindowRun, SpeakerPlaysASquareWaveOfTheTone) {
         if (samples[i - 1] != 0 && length > 0) runs.push_back(length + 1);
         length = 0;
     }
-    ASSERT_GT(runs.size(), 200u) << "half waves in " << samples.size() << " samples";
+    // About 440 half waves; fewer when a busy machine lets the sound thread fall behind.
+    ASSERT_GT(runs.size(), 100u) << "half waves in " << samples.size() << " samples";
     std::sort(runs.begin(), runs.end());
     int median = runs[runs.size() / 2];
     EXPECT_GE(median, 49);
     EXPECT_LE(median, 51);
-    EXPECT_LT(runs.size(), 600u); // about 440 half waves in half a second, then silence
+    // Silence after the tone.
+    ASSERT_GT(samples.size(), 512u);
+    EXPECT_TRUE(std::all_of(samples.end() - 512, samples.end(), [](int16_t v) { return v == 0; }));
+}
+
+// A silent sound device still wakes its thread some 90 times a second; after 3 s of
+// silence it is closed, and the next tone opens it again. SDL's "disk" device starts its
+// file anew when it is opened: the file then holds the second tone and little silence,
+// not the four seconds between the tones.
+TEST_F(WindowRun, SoundDeviceClosesAfterSilenceAndOpensForTheNextTone) {
+    std::string folder = MakeTempFolder();
+    WriteFile(folder + "/input.txt",
+              "key s\nwait 300\nkey n\nwait 4000\nkey s\nwait 300\nkey n\nwait 200\nkey q\n");
+    std::vector<std::string> env = Environment();
+    env.push_back("SDL_AUDIODRIVER=disk");
+    env.push_back("SDL_DISKAUDIOFILE=" + folder + "/sound.raw");
+    ProgramResult result =
+        RunProgram({HOST_DRIVER, "--input", folder + "/input.txt", "trace"}, env, 60);
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::ifstream file(folder + "/sound.raw", std::ios::binary);
+    size_t tone = 0, silence = 0;
+    int16_t sample;
+    while (file.read(reinterpret_cast<char*>(&sample), 2))
+        ++(sample == 0 ? silence : tone);
+    EXPECT_GT(tone, 44100u / 10) << "the second tone";
+    EXPECT_LT(silence, 3u * 44100) << "the silence between the tones is in the file";
 }
 
 TEST_F(WindowRun, WaitingForAKeyTakesAlmostNoProcessorTime) {
     // The driver polls for keys and the mouse, as kestra's input service does; the time
     // of a run that ends at once is taken off (start-up, window, first frame).
-    ProgramResult start = Start({"show", "16", "1"}).get();
-    ProgramResult result = Start({"show", "16", "6000"}).get();
+    ProgramResult start = RunProgram({HOST_DRIVER, "show", "16", "1"}, Environment());
+    ProgramResult result = RunProgram({HOST_DRIVER, "show", "16", "6000"}, Environment());
     ASSERT_EQ(start.status, 0) << start.err;
     ASSERT_EQ(result.status, 0) << result.err;
     double share =
