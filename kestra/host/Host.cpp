@@ -162,6 +162,7 @@ bool HostCheckRequested() {
 
 void RestartHeadlessClock() {
     StartClock();
+    RestartInputGuards();
 }
 
 const char* HostPrinterPath() {

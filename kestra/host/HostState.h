@@ -47,6 +47,8 @@ void BeginMouseRead();
 // request for input while the file still holds events (the program's own waits do not
 // count there: a presentation may wait long before it asks).
 void CheckInputEnded();
+// Starts the guards afresh from the clock as it stands (after the clock itself restarts).
+void RestartInputGuards();
 // True while events of the input file remain (real input is ignored until then).
 bool ScriptActive();
 // A keystroke typed in the window; dropped when the buffer is full, as the BIOS does.

@@ -190,6 +190,11 @@ void CheckInputEnded() {
     HostExit(3);
 }
 
+void RestartInputGuards() {
+    NoteInput(ClockMs());
+    LastRequestWork = WorkMs();
+}
+
 void BeginPoll() {
     MouseReadJoinsPoll = false;
     ++PollCount;
