@@ -1,6 +1,7 @@
 #include "balex/balex.h"
 
 #include "balex/archive.h"
+#include "balex/balex_state.h"
 #include "balex/verto_image.h"
 #include "codec/codec.h"
 #include "dos/console.h"
@@ -15,12 +16,16 @@
 char own_name[NAME_SIZE];
 char output_arg[NAME_SIZE];
 char output_name[NAME_SIZE];
+char output_path[NAME_SIZE];
+char output_temp[TEMP_PATH_SIZE];
+int output_handle = -1;
 uint32_t header_position;
 uint32_t next_record_position;
 uint16_t file_count;
 uint32_t total_bytes;
 uint32_t compressed_bytes;
 int skipped_count;
+int renamed_count;
 uint8_t* engine_block;
 size_t engine_block_size;
 bool user_exit;
@@ -60,16 +65,30 @@ const char* const USAGE[] = {
     " directory      directory        directory",
 };
 
+// What --help adds to the usage screen: how the Linux program differs from the DOS one.
+const char* const HELP_NOTES[] = {
+    "Files whose names an archive cannot hold (longer than 12 bytes; holding \\ : * ? \" < > |",
+    "or control characters; equal to an earlier name but for case) are stored under a DOS",
+    "short alias such as README~1.GZ, each reported as \"Stored as README~1.GZ: NAME\".",
+    "The archive is written under a temporary name and replaces OUTPUT.EXE only when it is",
+    "complete; when no file matches, an existing OUTPUT.EXE is left as it was.",
+    "Exit status: 0 done, 1 a failure or no file found, 2 too few arguments.",
+};
+
 console_screen entry_screen;
 // What the progress display shows, so that it is redrawn only when it changes.
 const char* shown_operation;
 int shown_percent = -1;
 
-void print_usage() {
+void print_usage(bool help) {
     printf("\n");
     for (const char* line : USAGE)
         printf("%s\n", line);
     printf("\n%s\n", COPYRIGHT);
+    if (!help) return;
+    printf("\n");
+    for (const char* line : HELP_NOTES)
+        printf("%s\n", line);
 }
 
 // The file name and extension of a path (after its last separator).
@@ -137,15 +156,15 @@ void draw_layout() {
     }
 }
 
-bool write_placeholder_header(int handle) {
+bool write_placeholder_header() {
     archive_header header = {0, 0, SELECTOR};
     uint8_t bytes[ARCHIVE_HEADER_SIZE];
     archive_header_pack(&header, bytes);
-    return dos_write(handle, bytes, sizeof bytes);
+    return dos_write(output_handle, bytes, sizeof bytes);
 }
 
-// Creates the output with the extractor image and an empty archive header. False ends the
-// run (declined or failed).
+// Starts the archive under a temporary name beside the output with the extractor image and
+// an empty archive header. False ends the run (declined or failed).
 bool prepare_output() {
     char upper[NAME_SIZE], text[NAME_SIZE + 64];
     upper_copy(upper, sizeof upper, output_name);
@@ -160,8 +179,9 @@ bool prepare_output() {
     snprintf(text, sizeof text, "Writing  %s ", output_name);
     put_prompt_line(4, text);
     console_flush();
-    int handle = dos_create(output_name);
-    if (handle < 0) {
+    if (dos_resolve(output_name, output_path, sizeof output_path, true))
+        output_handle = temp_create(output_path, "balex", output_temp);
+    if (output_handle < 0) {
         // Not a message of the screen, but a run that ends without an archive must not
         // look like a success.
         console_keep_message(" Unable to open output file");
@@ -171,11 +191,10 @@ bool prepare_output() {
     bool ok = true;
     for (size_t done = 0; ok && done < verto_image_size; done += 1024) {
         size_t n = verto_image_size - done < 1024 ? verto_image_size - done : 1024;
-        ok = dos_write(handle, verto_image + done, uint32_t(n));
+        ok = dos_write(output_handle, verto_image + done, uint32_t(n));
     }
-    int64_t position = dos_tell(handle);
-    ok = ok && position >= 0 && write_placeholder_header(handle);
-    dos_close(handle);
+    int64_t position = dos_tell(output_handle);
+    ok = ok && position >= 0 && write_placeholder_header();
     if (!ok) {
         report_failure("\n\r Error writing to output file");
         return false;
@@ -186,19 +205,26 @@ bool prepare_output() {
     return true;
 }
 
+// The real totals into the header; then the complete archive, executable, takes the
+// output's name.
 bool write_final_header() {
-    int handle = dos_open_write(output_name);
-    if (handle < 0) {
-        report_failure("\n\r Unable to open output file\n\r");
-        return false;
-    }
     archive_header header = {total_bytes, file_count, SELECTOR};
     uint8_t bytes[ARCHIVE_HEADER_SIZE];
     archive_header_pack(&header, bytes);
-    bool ok = dos_seek(handle, header_position) && dos_write(handle, bytes, sizeof bytes);
-    ok = dos_close(handle) && ok;
-    if (!ok) report_failure("\n\r Error writing to output file");
-    return ok;
+    bool ok = dos_seek(output_handle, header_position) &&
+              dos_write(output_handle, bytes, sizeof bytes) &&
+              dos_make_executable_handle(output_handle);
+    ok = dos_close(output_handle) && ok;
+    output_handle = -1;
+    if (!ok) {
+        report_failure("\n\r Error writing to output file");
+        return false;
+    }
+    if (!temp_commit(output_temp, output_path)) {
+        report_failure("\n\r Unable to open output file\n\r");
+        return false;
+    }
+    return true;
 }
 
 void show_report() {
@@ -212,7 +238,10 @@ void show_report() {
                      int(file_count), (unsigned long)total_bytes, (unsigned long)compressed_bytes,
                      ratio);
     if (skipped_count && n > 0 && size_t(n) < sizeof text)
-        snprintf(text + n, sizeof text - size_t(n), "\n\r Skipped files      = %d", skipped_count);
+        n += snprintf(text + n, sizeof text - size_t(n), "\n\r Skipped files      = %d",
+                      skipped_count);
+    if (renamed_count && n > 0 && size_t(n) < sizeof text)
+        snprintf(text + n, sizeof text - size_t(n), "\n\r Renamed files = %d", renamed_count);
     console_text_attr(TEXT_ATTR);
     console_window(MAIN_LEFT, MAIN_TOP, MAIN_RIGHT, MAIN_BOTTOM);
     console_clear_window();
@@ -223,15 +252,22 @@ void show_report() {
     console_read_key();
 }
 
-// After packing: the header with the totals, or no archive at all when nothing was taken.
+// After packing: the header with the totals and the report. When no file was taken, there
+// is no new archive, and an old one stays as it was.
 void finish_archive() {
     if (file_count == 0) {
-        dos_delete(output_name);
+        report_failure("\n\r No files found");
         return;
     }
-    if (!write_final_header()) return;
-    dos_make_executable(output_name);
-    show_report();
+    if (write_final_header()) show_report();
+}
+
+// A run that did not complete its archive leaves nothing behind.
+void discard_output() {
+    if (output_handle < 0) return;
+    dos_close(output_handle);
+    output_handle = -1;
+    temp_discard(output_temp);
 }
 
 } // namespace
@@ -274,6 +310,14 @@ void show_file(const char* name) {
     }
 }
 
+void show_notice(const char* text) {
+    console_goto(1, 4);
+    console_clear_eol();
+    console_write(text);
+    console_flush();
+    console_keep_message(text);
+}
+
 void report_failure(const char* message) {
     console_write(message);
     console_flush();
@@ -301,10 +345,15 @@ void check_exit_key() {
 }
 
 int balex_run(int argc, char** argv) {
+    if (argc >= 2 && strcmp(argv[1], "--help") == 0) {
+        print_usage(true);
+        return 0;
+    }
     if (argc < 3) {
-        print_usage();
+        print_usage(false);
         return 2;
     }
+    record_names_reset();
     snprintf(own_name, sizeof own_name, "%s", base_name(argv[0]));
     console_start();
     console_save_screen(&entry_screen);
@@ -329,6 +378,7 @@ int balex_run(int argc, char** argv) {
             if (!run_failed) finish_archive();
         }
     }
+    discard_output();
     if (!run_failed) console_restore_screen(&entry_screen);
     console_end();
     return run_failed ? 1 : 0;

@@ -1,6 +1,5 @@
-#include "balex/balex.h"
-
 #include "balex/archive.h"
+#include "balex/balex_state.h"
 #include "codec/codec.h"
 #include "dos/console.h"
 #include "dos/dos_file.h"
@@ -17,40 +16,45 @@ const char READING[] = "  READING  ";
 const char COMPRESSING[] = "COMPRESSING";
 const char WRITING[] = "  WRITING  ";
 
+enum { MAX_FILES = 65535 }; // file_count is a 16-bit number
+
 // The file being packed.
 int source = -1;
-int output = -1;
 file_record record;
 uint32_t record_start;
 uint32_t bytes_read;
 uint32_t stream_length;
 
-// The archive being written and the builder itself are never packed.
+// The archive being written and the builder itself are never packed: by name, as the
+// command line gives them ...
 bool is_skipped(const char* path, const char* name) {
     const char* out_base = output_name;
     for (const char* p = output_name; *p; p++)
         if (*p == '\\' || *p == '/') out_base = p + 1;
-    if (dos_name_compare(name, output_arg) == 0 || dos_name_compare(name, own_name) == 0 ||
-        dos_name_compare(path, output_arg) == 0 || dos_name_compare(name, out_base) == 0)
-        return true;
-    // The same files reached under other names.
-    return dos_same_file(path, output_name) || dos_same_file(path, "/proc/self/exe");
+    return dos_name_compare(name, output_arg) == 0 || dos_name_compare(name, own_name) == 0 ||
+           dos_name_compare(path, output_arg) == 0 || dos_name_compare(name, out_base) == 0;
+}
+
+// ... and as the same files reached under other names, the archive's temporary file too.
+bool is_archive_or_builder(int handle) {
+    return dos_same_file_handle(output_name, handle) ||
+           dos_same_file_handle("/proc/self/exe", handle) ||
+           dos_same_handles(handle, output_handle);
 }
 
 bool write_record_header() {
     uint8_t bytes[RECORD_HEADER_SIZE];
     file_record_pack(&record, bytes);
-    return dos_seek(output, record_start) && dos_write(output, bytes, sizeof bytes);
+    return dos_seek(output_handle, record_start) && dos_write(output_handle, bytes, sizeof bytes);
 }
 
-void close_files() {
+void close_source() {
     if (source >= 0) dos_close(source);
-    if (output >= 0) dos_close(output);
-    source = output = -1;
+    source = -1;
 }
 
 bool fail(const char* message) {
-    close_files();
+    close_source();
     report_failure(message);
     return false;
 }
@@ -74,7 +78,7 @@ bool compress_stream() {
             bytes_read += n;
         } else if (result == STEP_OUTPUT_READY) {
             show_operation(WRITING);
-            if (!dos_write(output, area.data, area.size))
+            if (!dos_write(output_handle, area.data, area.size))
                 return fail("\n\r Error writing to output file");
             compressed_bytes += area.size;
             stream_length += area.size;
@@ -99,15 +103,15 @@ bool store_file() {
         int32_t got = dos_read(source, block, sizeof block);
         if (got < 0) return fail("\n\r Error reading from input file");
         if (got == 0) break;
-        if (!dos_write(output, block, uint32_t(got)))
+        if (!dos_write(output_handle, block, uint32_t(got)))
             return fail("\n\r Error writing to output file");
         record.crc = crc16_update(block, uint32_t(got), record.crc);
         bytes_read += uint32_t(got);
         show_operation(WRITING);
     }
     compressed_bytes += bytes_read;
-    int64_t end = dos_tell(output);
-    if (end < 0 || !dos_truncate(output, uint32_t(end)))
+    int64_t end = dos_tell(output_handle);
+    if (end < 0 || end > int64_t(UINT32_MAX) || !dos_truncate(output_handle, uint32_t(end)))
         return fail("\n\r Error writing to output file");
     return true;
 }
@@ -115,64 +119,71 @@ bool store_file() {
 // The record's length and check value (and the size actually read, should the file have
 // changed while it was packed) go into its header.
 bool complete_record() {
-    int64_t end = dos_tell(output);
-    if (end < 0) return fail("\n\r Error writing to output file");
+    int64_t end = dos_tell(output_handle);
+    // Records are found by 32-bit offsets: a file that grew while it was packed cannot
+    // push the archive past them.
+    if (end < 0 || end > int64_t(UINT32_MAX)) return fail("\n\r Error writing to output file");
     next_record_position = uint32_t(end);
     record.record_length = next_record_position - record_start;
     total_bytes += bytes_read - record.file_size;
     record.file_size = bytes_read;
-    if (!write_record_header()) return fail("\n\r Error writing to output file");
-    dos_close(source);
-    source = -1;
-    bool closed = dos_close(output);
-    output = -1;
-    if (!closed) return fail("\n\r Error writing to output file");
+    if (!write_record_header() || !dos_seek(output_handle, next_record_position))
+        return fail("\n\r Error writing to output file");
+    close_source();
     return true;
 }
 
-// A file that cannot be recorded: a notice on row 4, kept for the normal screen too.
+// A file that cannot be recorded: a notice, counted in the report.
 bool skip(const char* format, const char* name) {
     char text[NAME_SIZE + 32];
     snprintf(text, sizeof text, format, name);
-    console_goto(1, 4);
-    console_clear_eol();
-    console_write(text);
-    console_flush();
-    console_keep_message(text);
+    show_notice(text);
     skipped_count++;
     return true;
 }
 
-bool pack_file(const char* path, const char* name) {
+// path is the filespec's prefix and the name, host_path the file itself.
+bool pack_file(const char* path, const char* host_path, const char* name) {
     if (is_skipped(path, name)) return true;
-    // The name field holds 12 characters, the size field 32 bits: other files cannot be
-    // recorded.
-    if (strlen(name) > RECORD_NAME_SIZE - 1) return skip("Name too long, skipped: %s", name);
-    source = dos_open_read(path);
+    if (file_count >= MAX_FILES) return skip("Archive full, skipped: %s", name);
+    source = dos_open_read_path(host_path);
     if (source < 0) {
         file_count++;
         show_file(name);
         return fail("\n\r Unable to open input file\n\r");
     }
-    if (dos_file_length(source) > int64_t(UINT32_MAX)) {
-        close_files();
+    if (is_archive_or_builder(source)) {
+        close_source();
+        return true;
+    }
+    // The size field holds 32 bits, and so do the offsets of the records.
+    int64_t length = dos_file_length(source);
+    if (length > int64_t(UINT32_MAX)) {
+        close_source();
         return skip("File too large, skipped: %s", name);
+    }
+    if (length < 0) length = 0;
+    if (uint64_t(next_record_position) + RECORD_HEADER_SIZE + uint64_t(length) > UINT32_MAX) {
+        close_source();
+        return skip("Archive full, skipped: %s", name);
+    }
+    memset(&record, 0, sizeof record);
+    if (record_name_take(name, record.name)) {
+        char text[NAME_SIZE + 32];
+        snprintf(text, sizeof text, "Stored as %s: %s", record.name, name);
+        show_notice(text);
+        renamed_count++;
     }
     file_count++;
     show_file(name);
-    memset(&record, 0, sizeof record);
-    int attributes = dos_get_attributes(path);
+    int attributes = dos_get_attributes_handle(source);
     record.attributes = uint16_t(attributes < 0 ? DOS_ARCHIVE : attributes);
     if (!dos_get_time(source, &record.time_stamp)) record.time_stamp = 0;
-    output = dos_open_write(output_name);
-    if (output < 0) return fail("\n\r Unable to open output file\n\r");
-    int64_t length = dos_file_length(source);
-    record.file_size = length < 0 ? 0 : uint32_t(length);
+    record.file_size = uint32_t(length);
     total_bytes += record.file_size;
     record_start = next_record_position;
     record.record_length = record_start; // a placeholder until the record is complete
     record.method = METHOD_COMPRESSED;
-    snprintf(record.name, sizeof record.name, "%s", name);
     bytes_read = stream_length = 0;
     if (!write_record_header()) return fail("\n\r Error writing to output file");
     if (!compress_stream()) return false;
@@ -196,9 +207,10 @@ void search_and_pack(const char* filespec) {
     dos_find find;
     for (bool found = dos_find_first(filespec, &find); found; found = dos_find_next(&find)) {
         show_operation(SEARCHING);
-        char path[NAME_SIZE * 2];
+        char path[NAME_SIZE * 2], host_path[sizeof find.dir + sizeof find.name];
         snprintf(path, sizeof path, "%s%s", prefix, find.name);
-        if (!pack_file(path, find.name)) break;
+        if (!dos_find_path(&find, host_path, sizeof host_path)) continue;
+        if (!pack_file(path, host_path, find.name)) break;
         check_exit_key();
         if (user_exit) break;
     }

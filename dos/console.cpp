@@ -1,13 +1,18 @@
 #include "dos/console.h"
 
+#include "dos/exit_guard.h"
 #include "dos/terminal.h"
 #include "dos/text_format.h"
 
-#include <signal.h>
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+
+#ifdef __linux__
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -138,7 +143,13 @@ void clamp_cursor() {
 
 int64_t now_ms() {
     struct timespec t;
+#ifdef __linux__
+    // The system call itself: the C library's faster way through the vDSO would cost the
+    // small static programs a symbol lookup of some 800 bytes, for a call made once a frame.
+    syscall(SYS_clock_gettime, CLOCK_MONOTONIC, &t);
+#else
     clock_gettime(CLOCK_MONOTONIC, &t);
+#endif
     return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
@@ -157,10 +168,7 @@ bool console_start() {
     set_defaults();
     if (con.started) return con.terminal;
     con.started = true;
-    // A file past the size limit is a write error and a closed output pipe a lost line,
-    // as on the PC: neither ends the program.
-    signal(SIGXFSZ, SIG_IGN);
-    signal(SIGPIPE, SIG_IGN);
+    exit_guard_start();
     con.terminal = terminal_start();
     static bool at_exit;
     if (!at_exit) atexit(console_end);

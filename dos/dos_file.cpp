@@ -1,11 +1,13 @@
 #include "dos/dos_file.h"
 
 #include "dos/dos_name.h"
+#include "dos/local_time.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -27,6 +29,14 @@ int open_resolved(const char* name, int flags, bool for_create) {
 
 int dos_open_read(const char* name) {
     return open_resolved(name, O_RDONLY, false);
+}
+
+int dos_open_read_path(const char* path) {
+    int fd;
+    do {
+        fd = open(path, O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
 }
 
 int dos_open_write(const char* name) {
@@ -109,31 +119,30 @@ bool dos_exists(const char* name) {
 }
 
 uint32_t dos_time_from_unix(int64_t seconds) {
-    time_t t = time_t(seconds);
-    struct tm tm;
-    if (!localtime_r(&t, &tm)) return 0x00210000; // 1980-01-01 00:00:00
-    int year = tm.tm_year + 1900;
-    if (year < 1980) return 0x00210000;
+    int64_t local = seconds + local_offset(seconds);
+    int64_t days = local / 86400 - (local % 86400 < 0), year;
+    int month, day;
+    civil_from_days(days, &year, &month, &day);
+    if (year < 1980) return 0x00210000; // 1980-01-01 00:00:00
     if (year > 2107) return 0xFF9FBF7D; // 2107-12-31 23:59:58
-    uint32_t time_word =
-        uint32_t(tm.tm_sec / 2) | uint32_t(tm.tm_min) << 5 | uint32_t(tm.tm_hour) << 11;
-    uint32_t date_word =
-        uint32_t(tm.tm_mday) | uint32_t(tm.tm_mon + 1) << 5 | uint32_t(year - 1980) << 9;
+    int32_t second_of_day = int32_t(local - days * 86400);
+    uint32_t time_word = uint32_t(second_of_day % 60 / 2) | uint32_t(second_of_day / 60 % 60) << 5 |
+                         uint32_t(second_of_day / 3600) << 11;
+    uint32_t date_word = uint32_t(day) | uint32_t(month) << 5 | uint32_t(year - 1980) << 9;
     return time_word | date_word << 16;
 }
 
 int64_t dos_time_to_unix(uint32_t stamp) {
-    struct tm tm;
-    memset(&tm, 0, sizeof tm);
-    tm.tm_sec = int(stamp & 31) * 2;
-    tm.tm_min = int(stamp >> 5 & 63);
-    tm.tm_hour = int(stamp >> 11 & 31);
-    tm.tm_mday = int(stamp >> 16 & 31);
-    tm.tm_mon = int(stamp >> 21 & 15) - 1;
-    tm.tm_year = int(stamp >> 25 & 127) + 80;
-    tm.tm_isdst = -1;
-    // Fields out of their range (a damaged record) are carried over by mktime.
-    return int64_t(mktime(&tm));
+    // Fields out of their range (a damaged record) carry over, as a calendar would: month 0
+    // is the December before, day 0 the last day of the month before.
+    int64_t year = int64_t(stamp >> 25 & 127) + 1980;
+    int month = int(stamp >> 21 & 15) - 1;
+    year += month / 12 - (month < 0);
+    month = (month % 12 + 12) % 12 + 1;
+    int64_t days = days_from_civil(year, month, 1) + int(stamp >> 16 & 31) - 1;
+    int64_t local = days * 86400 + int64_t(stamp >> 11 & 31) * 3600 +
+                    int64_t(stamp >> 5 & 63) * 60 + int64_t(stamp & 31) * 2;
+    return local_to_utc(local);
 }
 
 bool dos_get_time(int handle, uint32_t* stamp) {
@@ -158,6 +167,12 @@ int dos_get_attributes(const char* name) {
     char path[PATH_SIZE];
     struct stat st;
     if (!dos_resolve(name, path, PATH_SIZE, false) || stat(path, &st) != 0) return -1;
+    return DOS_ARCHIVE | ((st.st_mode & S_IWUSR) ? 0 : DOS_READ_ONLY);
+}
+
+int dos_get_attributes_handle(int handle) {
+    struct stat st;
+    if (fstat(handle, &st) != 0) return -1;
     return DOS_ARCHIVE | ((st.st_mode & S_IWUSR) ? 0 : DOS_READ_ONLY);
 }
 
@@ -200,4 +215,54 @@ bool dos_make_executable(const char* name) {
     mode_t mask = umask(0);
     umask(mask);
     return chmod(path, 0755 & ~mask) == 0;
+}
+
+bool dos_same_file_handle(const char* name, int handle) {
+    char path[PATH_SIZE];
+    struct stat sa, sb;
+    if (!dos_resolve(name, path, PATH_SIZE, false)) return false;
+    if (stat(path, &sa) != 0 || fstat(handle, &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool dos_same_handles(int handle_a, int handle_b) {
+    struct stat sa, sb;
+    if (handle_a < 0 || handle_b < 0 || fstat(handle_a, &sa) != 0 || fstat(handle_b, &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool dos_is_regular(int handle) {
+    struct stat st;
+    return fstat(handle, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool dos_make_executable_handle(int handle) {
+    mode_t mask = umask(0);
+    umask(mask);
+    return fchmod(handle, 0755 & ~mask) == 0;
+}
+
+int64_t dos_free_space(const char* folder) {
+    struct statvfs st;
+    if (statvfs(folder, &st) != 0) return -1;
+    return int64_t(st.f_bavail) * int64_t(st.f_frsize);
+}
+
+bool dos_enter_directory(const char* path, bool create) {
+    if (create) {
+        char partial[PATH_SIZE];
+        size_t n = strlen(path);
+        if (n == 0 || n >= sizeof partial) return false;
+        memcpy(partial, path, n + 1);
+        // Each parent in turn, then the folder itself.
+        for (size_t i = 1; i <= n; i++) {
+            if (partial[i] != '/' && partial[i] != 0) continue;
+            char c = partial[i];
+            partial[i] = 0;
+            if (mkdir(partial, 0777) != 0 && errno != EEXIST) return false;
+            partial[i] = c;
+        }
+    }
+    return chdir(path) == 0;
 }

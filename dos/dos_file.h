@@ -7,6 +7,8 @@
 
 // Opens an existing file for reading.
 int dos_open_read(const char* name);
+// Opens an existing file for reading by its host path, taken as it is.
+int dos_open_read_path(const char* path);
 // Opens a file for writing without truncating it, creating it when missing.
 int dos_open_write(const char* name);
 // Creates a file, or truncates an existing one, and opens it for writing.
@@ -44,6 +46,7 @@ int64_t dos_time_to_unix(uint32_t stamp);
 enum { DOS_READ_ONLY = 0x01, DOS_ARCHIVE = 0x20 };
 // Attributes: read-only when the owner may not write, archive always. -1 on error.
 int dos_get_attributes(const char* name);
+int dos_get_attributes_handle(int handle);
 // Applies the read-only bit (it clears every write permission); other bits are ignored.
 bool dos_set_attributes(const char* name, int attributes);
 
@@ -53,5 +56,19 @@ bool dos_current_directory(char* out, int out_size);
 
 // True when both names are the same file (the same inode), whatever the path.
 bool dos_same_file(const char* name_a, const char* name_b);
+// True when the name is the file open under handle.
+bool dos_same_file_handle(const char* name, int handle);
+// True when both handles are open on the same file.
+bool dos_same_handles(int handle_a, int handle_b);
+// True when the handle is open on a regular file.
+bool dos_is_regular(int handle);
 // Makes the file executable: mode 0755 less the umask.
 bool dos_make_executable(const char* name);
+bool dos_make_executable_handle(int handle);
+
+// Bytes free for an ordinary user in the file system holding folder (a host path); -1 when
+// unknown.
+int64_t dos_free_space(const char* folder);
+// Makes the host path the current directory, creating it and its parents first when
+// create is set and they are missing.
+bool dos_enter_directory(const char* path, bool create);

@@ -97,7 +97,7 @@ bool dos_wildcard_match(const char* pattern, const char* name) {
 // The matches are kept as entries of a 4-byte size followed by the NUL-ended name.
 bool dos_find_first(const char* filespec, dos_find* find) {
     memset(find, 0, sizeof *find);
-    char dir[PATH_SIZE];
+    char* dir = find->dir;
     const char* pattern;
     if (!split_filespec(filespec, dir, &pattern) || !*pattern) return false;
     DIR* d = opendir(dir);
@@ -157,4 +157,13 @@ void dos_find_close(dos_find* find) {
     find->order = nullptr;
     find->names = nullptr;
     find->count = find->next = 0;
+}
+
+bool dos_find_path(const dos_find* find, char* out, int out_size) {
+    size_t dl = strlen(find->dir), nl = strlen(find->name);
+    if (dl + 1 + nl + 1 > size_t(out_size)) return false;
+    memcpy(out, find->dir, dl);
+    out[dl] = '/';
+    memcpy(out + dl + 1, find->name, nl + 1);
+    return true;
 }

@@ -1,10 +1,10 @@
 #include "dos/terminal.h"
 
 #include "dos/console.h"
+#include "dos/exit_guard.h"
 
 #include <errno.h>
 #include <poll.h>
-#include <signal.h>
 #include <string.h>
 #include <termios.h>
 #include <unistd.h>
@@ -90,34 +90,6 @@ void set_attr(int a) {
     term.attr = a;
 }
 
-void restore_now() {
-    if (!term.active) return;
-    term.active = false;
-    write_all(RESTORE, int(sizeof RESTORE - 1));
-    tcsetattr(0, TCSANOW, &term.saved);
-}
-
-void on_signal(int sig) {
-    // Only async-signal-safe calls here: write and tcsetattr.
-    restore_now();
-    signal(sig, SIG_DFL);
-    raise(sig);
-}
-
-// Every signal that ends a program gives the terminal back first.
-void catch_signals() {
-    static const int sigs[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,  SIGABRT, SIGSEGV,
-                               SIGBUS,  SIGFPE,  SIGILL,  SIGALRM,  SIGUSR1, SIGUSR2,
-                               SIGTRAP, SIGSYS,  SIGPROF, SIGVTALRM};
-    for (int sig : sigs) {
-        struct sigaction sa;
-        memset(&sa, 0, sizeof sa);
-        sa.sa_handler = on_signal;
-        sigemptyset(&sa.sa_mask);
-        sigaction(sig, &sa, nullptr);
-    }
-}
-
 // Code page 437 characters 0x00-0x1F and 0x7F-0xFF as Unicode; the rest is ASCII.
 const uint16_t LOW[32] = {0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
                           0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -138,6 +110,13 @@ const uint16_t HIGH[129] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
 } // namespace
+
+void terminal_restore_now() {
+    if (!term.active) return;
+    term.active = false;
+    write_all(RESTORE, int(sizeof RESTORE - 1));
+    tcsetattr(0, TCSANOW, &term.saved);
+}
 
 int cp437_to_utf8(uint8_t ch, char* o) {
     unsigned u = ch < 32 ? LOW[ch] : ch < 0x7F ? ch : HIGH[ch - 0x7F];
@@ -167,7 +146,7 @@ bool terminal_start() {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     raw.c_cc[VSUSP] = _POSIX_VDISABLE;
-    catch_signals();
+    exit_guard_start();
     // TCSANOW keeps keys typed ahead, as the PC's keyboard buffer did.
     if (tcsetattr(0, TCSANOW, &raw) != 0) return false;
     term.active = true;
@@ -181,7 +160,7 @@ bool terminal_start() {
 void terminal_end() {
     if (!term.active) return;
     out_flush();
-    restore_now();
+    terminal_restore_now();
 }
 
 void terminal_draw(const uint16_t* cells, int cursor_x, int cursor_y, bool cursor_visible) {

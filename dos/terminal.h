@@ -5,10 +5,13 @@
 #include <stdint.h>
 
 // Switches the terminal to raw keys and the alternate screen; false when stdin or stdout
-// is not a terminal. Installs the handlers that give the terminal back.
+// is not a terminal. Installs the handlers that give the terminal back (exit_guard.h).
 bool terminal_start();
 // Gives the terminal back as it was found (idempotent).
 void terminal_end();
+// The same without first writing pending output: async-signal-safe, for the signal
+// handlers of exit_guard.h.
+void terminal_restore_now();
 // Draws what differs from what the terminal shows; cells are character | attribute << 8.
 void terminal_draw(const uint16_t* cells, int cursor_x, int cursor_y, bool cursor_visible);
 // Reads one byte of stdin, waiting at most timeout_ms (-1: without limit). -1 when none

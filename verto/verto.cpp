@@ -1,3 +1,5 @@
+// The extractor's main sequence: the archive header behind the program image, the start
+// window and its question, the walk over the records, the end screen.
 #include "verto/verto.h"
 
 #include "codec/codec.h"
@@ -5,14 +7,20 @@
 #include "dos/dos_file.h"
 #include "dos/text_format.h"
 #include "dos/text_frame.h"
+#include "verto/verto_state.h"
 
 #include <string.h>
 
+char title[TITLE_SIZE];
 int archive_handle = -1;
 int64_t archive_length;
+archive_header header;
+int64_t header_position;
 uint8_t* decoder_block;
 uint32_t decoder_block_size;
 uint16_t extracted_count;
+uint32_t records_walked;
+uint64_t bytes_walked;
 bool run_failed;
 bool run_fatal;
 
@@ -25,15 +33,115 @@ enum {
     WINDOW_BOTTOM = 15,
     FRAME_ATTR = 0x7F,
     TEXT_ATTR = 0x70,
-    TITLE_SIZE = 64,
     DESTINATION_SIZE = 512,
+    PROBLEM_SIZE = 64,
 };
 
-char title[TITLE_SIZE];
 char destination[DESTINATION_SIZE];
 console_screen entry_screen;
+// Why the walk ended early, shown on the end screen.
+char end_problem[PROBLEM_SIZE];
 
-// The program's name without directory and extension.
+// The decoder's memory: as much as the encoder planned for the archive's selector. It is
+// reserved statically (the plan of the largest window) so that the program needs no
+// allocator.
+enum { DECODER_MEMORY = 11872 * CODEC_UNIT };
+alignas(16) uint8_t decoder_memory[DECODER_MEMORY];
+
+// When the destination lacks room for the archive's files: a line on row 6 of the start
+// window (or on stderr), after which the user may still go on.
+void warn_free_space() {
+    int64_t free = dos_free_space(".");
+    if (free < 0 || free >= int64_t(header.total_bytes)) return;
+    if (quiet) {
+        print_line(2, "Not enough space in %s: %lu bytes needed, %lu free", destination,
+                   (unsigned long)header.total_bytes, (unsigned long)free);
+        return;
+    }
+    console_goto(1, 6);
+    console_printf("  Not enough space: %lu KB free", (unsigned long)(free / 1024));
+    console_goto(1, 1);
+}
+
+bool ask_start() {
+    if (quiet) {
+        warn_free_space();
+        return true;
+    }
+    draw_frame(WINDOW_LEFT, WINDOW_TOP, WINDOW_RIGHT, WINDOW_BOTTOM, FRAME_ATTR, title, nullptr);
+    console_text_attr(TEXT_ATTR);
+    console_clear_window();
+    warn_free_space();
+    console_printf("\n\r   Total files : %u \n\r   Total bytes : %lu\n\r   Destination : %s\n\r"
+                   "   Start expanding [Y/N]  ",
+                   unsigned(header.file_count), (unsigned long)header.total_bytes, destination);
+    if (assume_yes) {
+        console_flush();
+        return true;
+    }
+    return answer_yes();
+}
+
+void show_end() {
+    if (quiet) return;
+    char text[64];
+    console_clear_window();
+    text_format(text, sizeof text, "Decompressed %d files", int(extracted_count));
+    show_centred("%s", text);
+    if (end_problem[0]) {
+        console_goto(1, 4);
+        console_write(end_problem);
+    }
+    console_goto(1, 6);
+    console_write("Any key to exit!");
+    console_keep_message(text);
+    if (end_problem[0]) console_keep_message(end_problem);
+    if (assume_yes)
+        console_flush();
+    else
+        console_read_key();
+}
+
+// The walk reached the end of the records: fewer than the header counts is a failure.
+void check_complete(bool show_now) {
+    if (archive_complete(end_problem, sizeof end_problem)) return;
+    run_failed = true;
+    if (quiet)
+        print_line(2, "%s", end_problem);
+    else if (show_now)
+        report_problem("%s", end_problem);
+}
+
+void walk_records() {
+    int64_t position = header_position + ARCHIVE_HEADER_SIZE;
+    uint32_t length = 0;
+    int result = extract_record(position, &length);
+    // The first record decides whether there is an end screen at all.
+    bool first_went_on = result == EXTRACT_GO_ON;
+    while (result == EXTRACT_GO_ON) {
+        position += length;
+        result = extract_record(position, &length);
+    }
+    if (result == EXTRACT_END) check_complete(!first_went_on);
+    if (first_went_on && !run_fatal) show_end();
+}
+
+} // namespace
+
+void reset_run() {
+    archive_handle = -1;
+    archive_length = 0;
+    memset(&header, 0, sizeof header);
+    header_position = 0;
+    decoder_block = nullptr;
+    decoder_block_size = 0;
+    extracted_count = 0;
+    records_walked = 0;
+    bytes_walked = 0;
+    run_failed = run_fatal = false;
+    end_problem[0] = 0;
+}
+
 void derive_title(const char* path) {
     const char* base = path;
     for (const char* p = path; *p; p++)
@@ -50,19 +158,16 @@ void derive_title(const char* path) {
     title[n] = 0;
 }
 
-bool read_archive_header(uint32_t image_size, archive_header* header) {
+bool read_archive_header(int64_t position) {
     uint8_t bytes[ARCHIVE_HEADER_SIZE];
-    if (!dos_seek(archive_handle, image_size)) return false;
+    if (position < 0 || position > int64_t(UINT32_MAX) ||
+        !dos_seek(archive_handle, uint32_t(position)))
+        return false;
     if (dos_read(archive_handle, bytes, sizeof bytes) != int32_t(sizeof bytes)) return false;
-    archive_header_unpack(bytes, header);
+    archive_header_unpack(bytes, &header);
+    header_position = position;
     return true;
 }
-
-// The decoder's memory: as much as the encoder planned for the archive's selector. It is
-// reserved statically (the plan of the largest window) so that the program needs no
-// allocator.
-enum { DECODER_MEMORY = 11872 * CODEC_UNIT };
-alignas(16) uint8_t decoder_memory[DECODER_MEMORY];
 
 bool obtain_decoder_block(unsigned selector) {
     engine_sizes sizes;
@@ -73,93 +178,44 @@ bool obtain_decoder_block(unsigned selector) {
     return true;
 }
 
-bool ask_start(const archive_header& header) {
-    draw_frame(WINDOW_LEFT, WINDOW_TOP, WINDOW_RIGHT, WINDOW_BOTTOM, FRAME_ATTR, title, nullptr);
-    console_text_attr(TEXT_ATTR);
-    console_clear_window();
-    console_printf("\n\r   Total files : %u \n\r   Total bytes : %lu\n\r   Destination : %s\n\r"
-                   "   Start expanding [Y/N]  ",
-                   unsigned(header.file_count), (unsigned long)header.total_bytes, destination);
-    return answer_yes();
+void close_archive() {
+    if (archive_handle >= 0) dos_close(archive_handle);
+    archive_handle = -1;
+    decoder_block = nullptr;
 }
 
-void show_end() {
-    char text[64];
-    console_clear_window();
-    text_format(text, sizeof text, "Decompressed %d files", int(extracted_count));
-    show_centred("%s", text);
-    console_goto(1, 6);
-    console_write("Any key to exit!");
-    console_keep_message(text);
-    console_read_key();
-}
-
-} // namespace
-
-void show_centred(const char* format, const char* name) {
-    // A name from the archive is shown, never obeyed: control bytes become '?'.
-    char shown[32];
-    int n = 0;
-    for (; name[n] && n < int(sizeof shown) - 1; n++)
-        shown[n] = (uint8_t(name[n]) < 0x20 || name[n] == 0x7F) ? '?' : name[n];
-    shown[n] = 0;
-    char text[128];
-    int len = text_format(text, sizeof text, format, shown);
-    int x = 19 - len / 2;
-    console_goto(x < 1 ? 1 : x, 3);
-    console_write(text);
-    console_flush();
-}
-
-bool answer_yes() {
-    int key = console_read_key();
-    return key == 'Y' || key == 'y';
-}
-
-void report_fatal(const char* message) {
-    console_write(message);
-    console_flush();
-    console_keep_message(message);
-    run_failed = run_fatal = true;
+int expand_archive() {
+    if (!quiet) {
+        console_start();
+        console_save_screen(&entry_screen);
+    }
+    if (!read_archive_header(header_position)) {
+        // No archive behind the program (or an unreadable one).
+        report_fatal("Error reading from input file%s", "");
+    } else if (!obtain_decoder_block(header.selector)) {
+        char number[12];
+        text_format(number, sizeof number, "%u", unsigned(header.selector));
+        report_fatal("Archive header names an unknown window selector: %s", number);
+    } else {
+        if (!dos_current_directory(destination, sizeof destination)) strcpy(destination, "?");
+        if (ask_start()) {
+            if (!quiet) console_cursor_shape(0x20, 0);
+            walk_records();
+        }
+    }
+    if (!quiet) console_restore_screen(&entry_screen);
+    return run_failed ? 1 : 0;
 }
 
 int verto_run(const char* title_path, const char* archive_path, uint32_t image_size) {
-    extracted_count = 0;
-    run_failed = run_fatal = false;
+    reset_run();
+    quiet = assume_yes = false;
     derive_title(title_path);
     archive_handle = dos_open_read(archive_path);
     if (archive_handle < 0) return 1;
     archive_length = dos_file_length(archive_handle);
-    console_start();
-    console_save_screen(&entry_screen);
-    archive_header header;
-    if (!read_archive_header(image_size, &header)) {
-        // No archive behind the program (or an unreadable one).
-        report_fatal("Error reading from input file");
-        console_restore_screen(&entry_screen);
-        return 1;
-    }
-    if (!obtain_decoder_block(header.selector)) {
-        console_restore_screen(&entry_screen);
-        return 1;
-    }
-    if (!dos_current_directory(destination, sizeof destination)) strcpy(destination, "?");
-    if (ask_start(header)) {
-        console_cursor_shape(0x20, 0);
-        int64_t position = image_size + int64_t(ARCHIVE_HEADER_SIZE);
-        uint32_t length = 0;
-        int result = extract_record(position, &length);
-        if (result == EXTRACT_GO_ON) {
-            while (result == EXTRACT_GO_ON) {
-                position += length;
-                result = extract_record(position, &length);
-            }
-            if (!run_fatal) show_end();
-        }
-    }
-    console_restore_screen(&entry_screen);
-    dos_close(archive_handle);
-    archive_handle = -1;
-    decoder_block = nullptr;
-    return run_failed ? 1 : 0;
+    header_position = image_size;
+    int status = expand_archive();
+    close_archive();
+    return status;
 }

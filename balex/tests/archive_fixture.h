@@ -149,3 +149,33 @@ inline Bytes RandomBytes(size_t n, unsigned seed) {
 inline bool Contains(const std::string& hay, const std::string& needle) {
     return hay.find(needle) != std::string::npos;
 }
+
+// A DOS program image of the given size, as a DOS linker writes its header: "MZ", the bytes
+// in the last 512-byte page, the number of pages, no relocations, a 32-byte header; code
+// bytes of no meaning after it.
+inline Bytes DosProgram(size_t size, unsigned seed = 3) {
+    Bytes b = RandomBytes(size, seed);
+    uint8_t* p = reinterpret_cast<uint8_t*>(b.data());
+    p[0] = 'M';
+    p[1] = 'Z';
+    put_u16(p + 2, uint16_t(size % 512));
+    put_u16(p + 4, uint16_t((size + 511) / 512));
+    put_u16(p + 6, 0);  // relocations
+    put_u16(p + 8, 2);  // header paragraphs
+    put_u16(p + 10, 0); // minimum extra paragraphs
+    put_u16(p + 12, 0xFFFF);
+    return b;
+}
+
+// Text without a period of its own: words drawn at random from a small vocabulary.
+inline Bytes Words(size_t n, unsigned seed) {
+    static const char* const vocabulary[] = {"archive", "record", "stream", "window", "match",
+                                             "literal", "header", "file",   "byte",   "the",
+                                             "of",      "and",    "DOS",    "Linux"};
+    Bytes noise = RandomBytes(n, seed), text;
+    for (size_t i = 0; text.size() < n; i++) {
+        text += vocabulary[uint8_t(noise[i % n]) % 14];
+        text += uint8_t(noise[(i * 7) % n]) % 9 ? " " : ".\r\n";
+    }
+    return text.substr(0, n);
+}

@@ -3,6 +3,7 @@
 #include "balex/tests/archive_fixture.h"
 #include "balex/verto_image.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -35,7 +36,8 @@ TEST(ExtractorImage, EmbeddedImageIsTheBuiltExtractorAndKnowsItsSize) {
     EXPECT_EQ(image.find(Bytes(mark, sizeof mark), at + 1), Bytes::npos);
     EXPECT_EQ(get_u32(reinterpret_cast<const uint8_t*>(image.data()) + at + sizeof mark),
               image.size());
-    EXPECT_LE(image.size(), 40u * 1024u);
+    // Every archive's overhead: no larger than before the options were added.
+    EXPECT_LE(image.size(), 37528u);
 }
 
 // Every archive runs on its own: a static program that needs no shared library.
@@ -141,16 +143,17 @@ TEST_F(BalexTest, OutputNames) {
     }
 }
 
-TEST_F(BalexTest, UsageNoMatchAndDeclinedOverwrite) {
+TEST_F(BalexTest, UsageHelpAndDeclinedOverwrite) {
     ProgramResult r = Balex({"ONLY"});
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(Contains(r.out, "How to use BALEX:"));
+    EXPECT_FALSE(Contains(r.out, "short alias"));
     EXPECT_FALSE(std::filesystem::exists("ONLY.EXE"));
-
-    r = Balex({"*.none", "ARCH"});
-    EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_FALSE(std::filesystem::exists("ARCH.EXE")) << "no file taken: no archive";
-    EXPECT_FALSE(Contains(r.out, "Total files"));
+    r = Balex({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(Contains(r.out, "How to use BALEX:"));
+    EXPECT_TRUE(Contains(r.out, "stored under a DOS")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "short alias such as README~1.GZ")) << r.out;
 
     MakeFile("ARCH.EXE", "keep me");
     MakeFile("a.txt", "a");
@@ -160,30 +163,169 @@ TEST_F(BalexTest, UsageNoMatchAndDeclinedOverwrite) {
     EXPECT_EQ(ReadFile("ARCH.EXE"), "keep me");
 }
 
-TEST_F(BalexTest, UnrecordableFilesAreSkippedAndEmptyFilesGiveARatio) {
+// The archive is written under a temporary name and takes the output's name only when it
+// is complete: a mistyped filespec or a failure leaves the old archive as it was, and no
+// temporary file behind.
+TEST_F(BalexTest, NothingLostOnAFailure) {
+    MakeFile("ARCH.EXE", "the old archive");
+    MakeFile("big.txt", RandomBytes(200000, 3));
+    ProgramResult r = Balex({"*.none", "ARCH"}, "y");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(Contains(r.out, "No files found")) << r.out;
+    EXPECT_FALSE(Contains(r.out, "Total files"));
+    EXPECT_EQ(ReadFile("ARCH.EXE"), "the old archive");
+
+    limit_ = long(VertoImage().size()) + 5000; // a full disk
+    r = Balex({"*.txt", "ARCH"}, "y");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(Contains(r.out, "Error writing to output file")) << r.out;
+    EXPECT_EQ(ReadFile("ARCH.EXE"), "the old archive");
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator("."))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"ARCH.EXE", "big.txt"}));
+
+    limit_ = -1;
+    r = Balex({"*.txt", "ARCH"}, "y");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(Parse("ARCH.EXE").records.size(), 1u);
+    struct stat st;
+    ASSERT_EQ(stat("ARCH.EXE", &st), 0);
+    EXPECT_TRUE(st.st_mode & S_IXUSR);
+}
+
+// A file whose name the record cannot hold is stored under a DOS short alias, reported and
+// counted; a file too large for the archive is skipped and counted.
+TEST_F(BalexTest, AliasesAndSkippedFilesAndARatioOfEmptyFiles) {
     MakeFile("a.txt", "");
-    MakeFile("much-too-long-name.txt", "data");
+    MakeFile("much-too-long-name.txt", "");
     MakeFile("b.txt", "");
     MakeFile("huge.txt", "");
     ASSERT_EQ(truncate("huge.txt", 4294967297LL), 0); // sparse: 4 GiB and a byte
     ProgramResult r = Balex({"*.txt", "ARCH"});
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(Contains(r.out, "Name too long, skipped: much-too-long-name.txt")) << r.out;
-    EXPECT_TRUE(Contains(r.out, "Total files = 2")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "Stored as MUCH-T~1.TXT: much-too-long-name.txt")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "Total files = 3")) << r.out;
     EXPECT_TRUE(Contains(r.out, "File too large, skipped: huge.txt")) << r.out;
-    EXPECT_TRUE(Contains(r.out, "Skipped files      = 2")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "Skipped files      = 1")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "Renamed files = 1")) << r.out;
     EXPECT_TRUE(Contains(r.out, "Output file is  100.00% of input files")) << r.out;
     Archive arc = Parse("ARCH.EXE");
-    EXPECT_EQ(arc.records.size(), 2u);
+    ASSERT_EQ(arc.records.size(), 3u);
+    EXPECT_STREQ(arc.records[2].header.name, "MUCH-T~1.TXT");
     EXPECT_EQ(arc.header.total_bytes, 0u);
 }
 
-TEST_F(BalexTest, AFullDiskIsAWriteError) {
-    MakeFile("big.txt", RandomBytes(200000, 3));
-    limit_ = long(VertoImage().size()) + 5000;
-    ProgramResult r = Balex({"*.txt", "ARCH"});
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(Contains(r.out, "Error writing to output file")) << r.out;
+struct AliasCase {
+    const char* test;
+    const char* name;
+    const char* stored;
+};
+
+class AliasTest : public BalexTest, public ::testing::WithParamInterface<AliasCase> {};
+
+// Every name next to the others of the table, packed together in byte order of the names.
+TEST_P(AliasTest, StoredUnder) {
+    extern const AliasCase alias_cases[];
+    extern const size_t alias_case_count;
+    MakeDir("src");
+    for (size_t i = 0; i < alias_case_count; i++)
+        MakeFile(std::string("src/") + alias_cases[i].name, alias_cases[i].name);
+    ProgramResult r = RunProgram({BinPath("balex"), "*", "../ARCH"}, {"src", "", 20, -1});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const AliasCase& c = GetParam();
+    Archive arc = Parse("ARCH.EXE");
+    bool found = false;
+    for (const Record& rec : arc.records)
+        if (rec.data == c.name) {
+            found = true;
+            EXPECT_STREQ(rec.header.name, c.stored);
+        }
+    EXPECT_TRUE(found) << "every file is in the archive";
+    // The notice, where the screen's code page shows the alias as it is.
+    bool renamed = std::string(c.name) != c.stored;
+    bool ascii = std::all_of(c.stored, c.stored + strlen(c.stored), [](char ch) { return ch > 0; });
+    if (ascii) {
+        EXPECT_EQ(Contains(r.out, std::string("Stored as ") + c.stored + ": "), renamed) << r.out;
+    }
+    EXPECT_TRUE(Contains(r.out, "Renamed files = 13")) << r.out;
+    // It comes back under the name it was stored under.
+    MakeDir("out");
+    r = RunProgram({(dir_ / "ARCH.EXE").string(), "--yes", "--quiet"}, {"out", "", 20, -1});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(ReadFile(std::string("out/") + c.stored), c.name);
+}
+
+const AliasCase alias_cases[] = {
+    {"Kept", "kept.TXT", "kept.TXT"},
+    {"TwelveBytes", "TWELVECH.TXT", "TWELVECH.TXT"},
+    {"Blanks", "my file.txt", "my file.txt"},
+    {"Utf8Short", "caf\xc3\xa9.txt", "caf\xc3\xa9.txt"},
+    {"Long", "README.Debian.gz", "README~1.GZ"},
+    {"LongSameStart", "README.source.gz", "README~2.GZ"},
+    {"ThirteenBytes", "THIRTEEN.TEXT", "THIRTE~1.TEX"},
+    {"CaseTwin", "kept.txt", "KEPT~1.TXT"}, // after kept.TXT in byte order
+    {"Backslash", "back\\slash.txt", "BACKSL~1.TXT"},
+    {"DriveColon", "c:olon", "COLON~1"},
+    {"Wildcards", "a*b?.txt", "AB~1.TXT"},
+    {"ControlByte", "tab\tname", "TABNAM~1"},
+    {"Escape", "\x1b[31mred", "31MRED~1"},
+    {"ManyDots", "very.long.name.with.dots.tar.gz", "VERYLO~1.GZ"},
+    {"NoExtension", "noext_long_name", "NOEXT_~1"},
+    {"Utf8Long", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae.txt",
+     "\xe6\x97\xa5\xe6\x9c\xac~1.TXT"},
+    {"NothingValid", "+++,,,;;;===.txt", "FILE~1.TXT"},
+};
+const size_t alias_case_count = sizeof alias_cases / sizeof alias_cases[0];
+
+INSTANTIATE_TEST_SUITE_P(Names, AliasTest, ::testing::ValuesIn(alias_cases),
+                         [](const auto& info) { return std::string(info.param.test); });
+
+// Real folders: every file comes back byte for byte under the name it was stored under, and
+// the extractor's list and check agree with what was packed.
+TEST_F(BalexTest, RealFolders) {
+    MakeDir("mixed");
+    for (const char* n :
+         {"Notes.TXT", "notes.txt", "NOTES.txt", "a file with blanks.md", "back\\slash",
+          "\xc3\xbc"
+          "ber-gr\xc3\xb6\xc3\x9f"
+          "e.txt",
+          "x.tar.gz"})
+        MakeFile(std::string("mixed/") + n, Words(3000, unsigned(strlen(n))) + n);
+    struct Folder {
+        std::string path;
+    } folders[] = {{"/usr/share/doc/bash"}, {(dir_ / "mixed").string()}};
+    for (const Folder& f : folders) {
+        SCOPED_TRACE(f.path);
+        if (!std::filesystem::is_directory(f.path)) continue;
+        std::vector<std::string> names;
+        for (auto& e : std::filesystem::directory_iterator(f.path))
+            if (e.is_regular_file() && e.path().filename().string()[0] != '.')
+                names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        ProgramResult r = Balex({f.path + "/*", "ARCH"}, "y");
+        ASSERT_EQ(r.status, 0) << r.out;
+        Archive arc = Parse("ARCH.EXE");
+        ASSERT_EQ(arc.records.size(), names.size());
+        r = RunProgram({BinPath("verto"), "--list", "ARCH.EXE"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        for (const Record& rec : arc.records)
+            EXPECT_TRUE(Contains(r.out, std::string(rec.header.name) + " ")) << rec.header.name;
+        EXPECT_TRUE(Contains(r.out, std::to_string(names.size()) + " files")) << r.out;
+        r = RunProgram({BinPath("verto"), "--check", "ARCH.EXE"});
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_TRUE(
+            Contains(r.out, "Checked " + std::to_string(names.size()) + " files: all intact"));
+        std::filesystem::remove_all("out");
+        r = RunProgram({BinPath("verto"), "--yes", "--quiet", "--target", "out", "ARCH.EXE"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        for (size_t i = 0; i < names.size(); i++)
+            EXPECT_EQ(ReadFile("out/" + std::string(arc.records[i].header.name)),
+                      ReadFile(f.path + "/" + names[i]))
+                << names[i];
+        std::filesystem::remove("ARCH.EXE");
+    }
 }
 
 } // namespace

@@ -5,6 +5,10 @@
 #include "balex/tests/tmux.h"
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include <signal.h>
 
 namespace {
 
@@ -35,6 +39,15 @@ class TerminalTest : public TempDirTest {
         std::string screen = tmux_->Screen();
         EXPECT_TRUE(Contains(screen, "BEFORE-MARK")) << screen;
         EXPECT_TRUE(Contains(screen, "rc=" + status)) << screen;
+    }
+    // Waits until the pane's shell runs no program.
+    bool WaitForShellAlone() {
+        std::string shell = tmux_->Query("#{pane_pid}");
+        for (int i = 0; i < 1500; i++) {
+            usleep(10000);
+            if (ReadFile("/proc/" + shell + "/task/" + shell + "/children").empty()) return true;
+        }
+        return false;
     }
     std::unique_ptr<Tmux> tmux_;
 };
@@ -116,7 +129,9 @@ TEST_F(TerminalTest, BuilderAfterAnErrorAndAfterCtrlC) {
     tmux_->Keys("Enter");
     ExpectGivenBack("1");
     EXPECT_TRUE(Contains(tmux_->Screen(), "Error writing to output file")) << tmux_->Screen();
+    EXPECT_FALSE(std::filesystem::exists("ARCH.EXE")) << "no cut archive";
 
+    MakeFile("ARCH.EXE", "old");
     tmux_->Type(BinPath("balex") + " '*.txt' ARCH");
     tmux_->Keys("Enter");
     ASSERT_TRUE(tmux_->WaitFor("Overwrite [Y/N]")) << tmux_->Screen();
@@ -170,6 +185,176 @@ TEST_F(TerminalTest, ExtractorEndScreenAndAnError) {
     tmux_->Keys("Enter");
     ExpectGivenBack("1");
     EXPECT_TRUE(Contains(tmux_->Screen(), "Error reading from input file"));
+}
+
+// A run that ends on a failure says what failed and for which file in its window and again
+// on the normal screen, where it stays.
+TEST_F(TerminalTest, FailuresStayOnTheNormalScreen) {
+    MakeFile("one.txt", Repeat("first file ", 100));
+    ASSERT_EQ(RunProgram({BinPath("balex"), "one.txt", "ARCH"}).status, 0);
+    Bytes good = ReadBytes("ARCH.EXE");
+    size_t header = VertoImage().size();
+    struct Case {
+        const char* name;
+        size_t at;   // the byte changed
+        char value;  // its new value (0: none changed)
+        bool folder; // a folder holds the file's name
+        const char* keys;
+        const char* message;
+    } cases[] = {
+        {"corrupted, N", good.size() - 10, 'x', false, "yn", "Corrupted data in one.txt"},
+        {"selector", header + 7, char(0xFF), false, "", "unknown window selector: 65280"},
+        {"cannot create", 0, 0, true, "yy", "Unable to create one.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes a = good;
+        if (c.value) a[c.at] = c.value;
+        WriteBytes("ARCH.EXE", a);
+        std::filesystem::remove_all("out");
+        MakeDir(c.folder ? "out/one.txt" : "out");
+        tmux_->Type("(cd out && exec ../ARCH.EXE)");
+        tmux_->Keys("Enter");
+        for (const char* k = c.keys; *k; k++) {
+            ASSERT_TRUE(tmux_->WaitFor(k == c.keys ? "Start expanding" : "[Y/N]"))
+                << tmux_->Screen();
+            tmux_->Type(std::string(1, *k));
+        }
+        // Nothing is typed while the program may still take the terminal.
+        ASSERT_TRUE(WaitForShellAlone()) << tmux_->Screen();
+        ExpectGivenBack("1");
+        EXPECT_TRUE(Contains(tmux_->Screen(), c.message)) << tmux_->Screen();
+        EXPECT_FALSE(std::filesystem::is_regular_file("out/one.txt"));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Interrupted in the middle of a 50 MB file, or meeting a full disk there: the terminal is
+// given back, the old file survives, no file is cut under its real name and no temporary
+// file is left. The program is stopped (SIGSTOP) once its temporary file has grown, the
+// signal is made pending (Ctrl-C typed on the terminal, or sent), and then the program
+// goes on: so the signal always arrives in the middle.
+class InterruptTest : public TerminalTest {
+  protected:
+    void SetUp() override {
+        TerminalTest::SetUp();
+        if (IsSkipped()) return;
+        // Without job control the shell leaves a stopped program alone in the foreground,
+        // where Ctrl-C reaches it.
+        tmux_->Type("set +m");
+        tmux_->Keys("Enter");
+        MakeFile("big.txt", Words(50000000, 21));
+    }
+    pid_t ProgramPid() {
+        std::string shell = tmux_->Query("#{pane_pid}");
+        for (int i = 0; i < 1000; i++) {
+            std::string children = ReadFile("/proc/" + shell + "/task/" + shell + "/children");
+            if (!children.empty()) return pid_t(std::stol(children));
+            usleep(10000);
+        }
+        return -1;
+    }
+    // The size of the first file in dir whose name starts with prefix, -1 when none.
+    static long TempSize(const std::string& dir, const std::string& prefix) {
+        for (auto& e : std::filesystem::directory_iterator(dir))
+            if (e.path().filename().string().rfind(prefix, 0) == 0) return long(e.file_size());
+        return -1;
+    }
+    static bool WaitUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 60000; i++) {
+            if (done()) return true;
+            usleep(1000);
+        }
+        return false;
+    }
+    static bool Pending(pid_t pid, int sig) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0)
+                if (std::stoull(line.substr(7), nullptr, 16) & (1ull << (sig - 1))) return true;
+        return false;
+    }
+    static bool Stopped(pid_t pid) {
+        std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+        size_t paren = stat.rfind(')');
+        return paren != std::string::npos && stat.size() > paren + 2 && stat[paren + 2] == 'T';
+    }
+    // Stops the program once its temporary file holds a megabyte, and delivers sig.
+    void Interrupt(const std::string& dir, const std::string& prefix, int sig) {
+        pid_t pid = ProgramPid();
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(WaitUntil([&] { return TempSize(dir, prefix) > 1000000; })) << tmux_->Screen();
+        ASSERT_EQ(kill(pid, SIGSTOP), 0);
+        ASSERT_TRUE(WaitUntil([&] { return Stopped(pid); }));
+        EXPECT_LT(TempSize(dir, prefix), 50000000) << "stopped in the middle";
+        if (sig == SIGINT)
+            tmux_->Keys("C-c");
+        else
+            kill(pid, sig);
+        ASSERT_TRUE(WaitUntil([&] { return Pending(pid, sig); }));
+        kill(pid, SIGCONT);
+        ExpectGivenBack(std::to_string(128 + sig));
+        EXPECT_EQ(TempSize(dir, prefix), -1) << "no temporary file is left";
+    }
+};
+
+const struct {
+    const char* name;
+    int sig;
+} interrupts[] = {{"Ctrl-C", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+
+TEST_F(InterruptTest, Builder) {
+    for (const auto& i : interrupts) {
+        SCOPED_TRACE(i.name);
+        MakeFile("ARCH.EXE", "the old archive");
+        tmux_->Type(BinPath("balex") + " big.txt ARCH");
+        tmux_->Keys("Enter");
+        ASSERT_TRUE(tmux_->WaitFor("Overwrite [Y/N]")) << tmux_->Screen();
+        tmux_->Type("y");
+        Interrupt(".", ".balex-", i.sig);
+        EXPECT_TRUE(ReadFile("ARCH.EXE") == "the old archive");
+    }
+    // A full disk in the middle of the file.
+    tmux_->Type("(ulimit -f 4000; exec " + BinPath("balex") + " big.txt ARCH)");
+    tmux_->Keys("Enter");
+    ASSERT_TRUE(tmux_->WaitFor("Overwrite [Y/N]")) << tmux_->Screen();
+    tmux_->Type("y");
+    ExpectGivenBack("1");
+    EXPECT_TRUE(Contains(tmux_->Screen(), "Error writing to output file")) << tmux_->Screen();
+    EXPECT_TRUE(ReadFile("ARCH.EXE") == "the old archive");
+    EXPECT_EQ(TempSize(".", ".balex-"), -1);
+}
+
+TEST_F(InterruptTest, Extractor) {
+    ASSERT_EQ(RunProgram({BinPath("balex"), "big.txt", "ARCH"}, {".", "", 120, -1}).status, 0);
+    MakeDir("out");
+    for (const auto& i : interrupts) {
+        SCOPED_TRACE(i.name);
+        MakeFile("out/big.txt", "the user's own file");
+        tmux_->Type("(cd out && exec ../ARCH.EXE)");
+        tmux_->Keys("Enter");
+        ASSERT_TRUE(tmux_->WaitFor("Start expanding [Y/N]")) << tmux_->Screen();
+        tmux_->Type("y");
+        ASSERT_TRUE(tmux_->WaitFor("Overwrite [Y/N]")) << tmux_->Screen();
+        tmux_->Type("y");
+        Interrupt("out", ".verto-", i.sig);
+        EXPECT_TRUE(ReadFile("out/big.txt") == "the user's own file");
+    }
+    // A full disk in the middle of the file.
+    tmux_->Type("(cd out; ulimit -f 20000; exec ../ARCH.EXE)");
+    tmux_->Keys("Enter");
+    ASSERT_TRUE(tmux_->WaitFor("Start expanding [Y/N]")) << tmux_->Screen();
+    tmux_->Type("y");
+    ASSERT_TRUE(tmux_->WaitFor("Overwrite [Y/N]")) << tmux_->Screen();
+    tmux_->Type("y");
+    ExpectGivenBack("1");
+    EXPECT_TRUE(Contains(tmux_->Screen(), "Error writing to output file: big.txt"))
+        << tmux_->Screen();
+    EXPECT_TRUE(ReadFile("out/big.txt") == "the user's own file");
+    EXPECT_EQ(TempSize("out", ".verto-"), -1);
 }
 
 } // namespace

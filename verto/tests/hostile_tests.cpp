@@ -2,11 +2,15 @@
 // (so that these runs are checked by the sanitizers): no crash, no hang, and nothing
 // written outside the current directory.
 #include "balex/tests/archive_fixture.h"
+#include "verto/verto.h"
 
 #include <filesystem>
 #include <set>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
@@ -51,27 +55,34 @@ class HostileTest : public TempDirTest {
     Bytes SmallArchive() {
         Bytes recs = MakeRecord("a.txt", Repeat("abcabcabd", 40)) + MakeRecord("e", "") +
                      MakeRecord("s.bin", RandomBytes(20, 5)) + MakeRecord("b.txt", "bbbbbbbbbbbb");
-        return PackHeader(400, 4) + recs;
+        return PackHeader(360 + 20 + 12, 4) + recs;
     }
     std::set<std::string> before_;
 };
 
 TEST_F(HostileTest, UnsafeNamesAreRefused) {
     Bytes recs;
-    for (const char* n : {"../evil", "/vrt_abs", "a\\b", "", ".", "..", "C:evil", "sub/x"})
+    for (const char* n : {"../evil", "/vrt_abs", "a\\b", "", ".", "..", "C:evil", "sub/x",
+                          "e\x1b]0;x\n", "cr\rname", "del\x7f"})
         recs += MakeRecord(n, "bad");
     recs += MakeRecord("good.txt", "good");
-    recs += MakeRecord("e\x1b]0;x\n", "control bytes are shown, not obeyed");
-    ProgramResult r = Run(PackHeader(7, 10) + recs);
+    // A name field of 13 bytes without its NUL.
+    Bytes unended = MakeRecord("placeholder", "bad");
+    std::memcpy(&unended[RECORD_NAME_OFFSET], "THIRTEENBYTES", 13);
+    recs += unended;
+    ProgramResult r = Run(PackHeader(7, 13) + recs);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(Contains(r.out, "Writing e?]0;x?")) << r.out;
-    EXPECT_TRUE(Contains(r.out, "Unsafe file name in archive: ../evil")) << r.out;
-    EXPECT_TRUE(Contains(r.out, "Unsafe file name in archive: /vrt_abs")) << r.out;
-    EXPECT_TRUE(Contains(r.out, "Decompressed 2 files")) << r.out;
+    for (const char* shown : {"../evil", "/vrt_abs", "e?]0;x?", "cr?name", "del?", "THIRTEENBYTES"})
+        EXPECT_TRUE(Contains(r.out, std::string("Unsafe file name in archive: ") + shown))
+            << shown << "\n"
+            << r.out;
+    EXPECT_FALSE(Contains(r.out, "\x1b]0;")) << "a name is shown, never obeyed";
+    EXPECT_TRUE(Contains(r.out, "Decompressed 1 files")) << r.out;
     EXPECT_FALSE(fs::exists("/vrt_abs"));
     EXPECT_FALSE(fs::exists("evil"));
 }
 
+// Cut anywhere, the archive extracts what is there and says that it is incomplete.
 TEST_F(HostileTest, TruncatedAtEveryOffset) {
     Bytes a = SmallArchive();
     ProgramResult whole = Run(a);
@@ -79,17 +90,18 @@ TEST_F(HostileTest, TruncatedAtEveryOffset) {
     EXPECT_TRUE(Contains(whole.out, "Decompressed 4 files")) << whole.out;
     Archive parsed;
     ASSERT_TRUE(ParseArchive(a, 0, &parsed));
-    std::set<size_t> boundaries;
-    for (const Record& r : parsed.records)
-        boundaries.insert(r.offset);
     for (size_t n = 0; n < a.size(); n++) {
         SCOPED_TRACE(n);
         ProgramResult r = Run(a.substr(0, n));
-        // Cut inside a record: the walk stops with a failure or the file is reported. Cut
-        // between records, it is a shorter archive.
-        if (n >= ARCHIVE_HEADER_SIZE) {
-            EXPECT_EQ(r.status, boundaries.count(n) ? 0 : 1) << r.out;
-        }
+        EXPECT_EQ(r.status, 1) << r.out;
+        for (size_t k = 1; k < parsed.records.size(); k++)
+            if (n == parsed.records[k].offset) {
+                EXPECT_TRUE(
+                    Contains(r.out, "Archive is incomplete: " + std::to_string(k) + " of 4 files"))
+                    << r.out;
+                EXPECT_TRUE(Contains(r.out, "Decompressed " + std::to_string(k) + " files"))
+                    << r.out;
+            }
     }
 }
 
@@ -109,12 +121,12 @@ TEST_F(HostileTest, DamagedLengthsAndSizes) {
         int status;
         const char* expect;
     } cases[] = {
-        {with(0, 150, 0), 1, "Decompressed 1 files"},               // no endless loop
-        {with(30, 150, 0), 1, "Decompressed 1 files"},              // below the smallest record
-        {with(0xFFFFFFF0u, 150, 0), 1, "Decompressed 2 files"},     // past the end
-        {with(real, 0xFFFFFFFFu, 0), 0, "Corrupted data in x.txt"}, // huge size (kept: Y)
-        {with(real, 0xFFFFFFFFu, 1), 0, "Corrupted data in x.txt"},
-        {with(real, 10, 0), 0, "Corrupted data in x.txt"}, // more output than the size
+        {with(0, 150, 0), 1, "Damaged record 2 in archive"},  // no endless loop
+        {with(30, 150, 0), 1, "Damaged record 2 in archive"}, // below the smallest record
+        {with(0xFFFFFFF0u, 150, 0), 1, "Archive is incomplete: 1 of 3 files"}, // past the end
+        {with(real, 0xFFFFFFFFu, 0), 1, "Corrupted data in x.txt"}, // huge size (kept: Y)
+        {with(real, 0xFFFFFFFFu, 1), 1, "Corrupted data in x.txt"},
+        {with(real, 10, 0), 1, "Corrupted data in x.txt"}, // more output than the size
         {with(real, 150, 7), 0, "Decompressed 3 files"},   // other methods: decoded
     };
     for (const Case& c : cases) {
@@ -122,6 +134,44 @@ TEST_F(HostileTest, DamagedLengthsAndSizes) {
         EXPECT_EQ(r.status, c.status) << r.out;
         EXPECT_TRUE(Contains(r.out, c.expect)) << r.out;
     }
+}
+
+// Every failure says what failed and for which file.
+TEST_F(HostileTest, FailuresSaySo) {
+    Bytes a = MakeRecord("a.txt", Repeat("abcabcabd", 40));
+    Bytes c = MakeRecord("c.txt", Repeat("cccd", 40));
+    Bytes damaged_stream = c;
+    damaged_stream[RECORD_HEADER_SIZE + 1] ^= 0xFF; // the stream's magic
+    struct Case {
+        const char* name;
+        Bytes archive;
+        const char* expect;
+    } cases[] = {
+        {"selector", PackHeader(1, 1, 0xFFFF) + a,
+         "Archive header names an unknown window selector: 65535"},
+        {"stream header", PackHeader(1, 2) + a + damaged_stream, "Damaged stream header in c.txt"},
+        {"more files counted", PackHeader(1, 5) + a + c, "Archive is incomplete: 2 of 5 files"},
+        {"more bytes counted", PackHeader(100000, 2) + a + c,
+         "Archive is incomplete: 520 of 100000 bytes"},
+        {"no header", Bytes("abc"), "Error reading from input file"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ProgramResult r = Run(k.archive);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(Contains(r.out, k.expect)) << r.out;
+    }
+    // A file that cannot be created: a folder holds its name (and stays).
+    MakeDir("work/c.txt");
+    WriteBytes("work/arc", PackHeader(1, 2) + a + c);
+    ProgramResult r = RunProgram({BinPath("verto_check"), "arc", "0"}, {"work", "yy", 30, -1});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(Contains(r.out, "Unable to create c.txt")) << r.out;
+    EXPECT_TRUE(fs::is_directory("work/c.txt"));
+    int entries = 0;
+    for (auto& e : fs::directory_iterator("work"))
+        entries += e.path().filename() != "arc";
+    EXPECT_EQ(entries, 2) << "a.txt and the folder, no temporary file";
 }
 
 TEST_F(HostileTest, RandomHeadersAndData) {
@@ -137,6 +187,46 @@ TEST_F(HostileTest, RandomHeadersAndData) {
             b[at + i] = noise[2 + i];
         if (seed % 10 == 0) b = PackHeader(5, 5) + RandomBytes(300 + seed, seed);
         Run(b, seed % 3 ? Repeat("y", 64) : Repeat("n", 64));
+        // The options read the same archives: listing and checking.
+        for (const char* option : {"--list", "--check", "--info"}) {
+            ProgramResult r = RunProgram({BinPath("verto_check"), "--at", "0", option, "arc"},
+                                         {"work", "", 30, -1});
+            EXPECT_TRUE(r.status == 0 || r.status == 1) << option << " " << r.status << r.out;
+        }
+    }
+}
+
+// The extractor run again and again in one process (as a fuzzer does) never runs out of
+// file handles, on whichever path it ends.
+TEST_F(HostileTest, HandlesAreClosedOnEveryPath) {
+    struct Case {
+        const char* name;
+        Bytes archive;
+    } cases[] = {
+        {"no header", Bytes("abc")},
+        {"selector refused", PackHeader(1, 1, 0xFFFF) + MakeRecord("a", "a")},
+        {"declined", SmallArchive()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes("work/arc", c.archive);
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir("work") != 0) _exit(2);
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            close(null);
+            struct rlimit limit = {12, 12};
+            setrlimit(RLIMIT_NOFILE, &limit);
+            for (int i = 0; i < 100; i++)
+                verto_run("arc", "arc", 0);
+            int fd = open("arc", O_RDONLY);
+            _exit(fd >= 0 ? 0 : 3);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
 }
 

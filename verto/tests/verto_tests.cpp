@@ -1,8 +1,9 @@
 // The extractor run in front of archives that balex built (answers piped in): files come
 // back with their bytes, time stamps and read-only attribute; the prompts for existing
-// files and corrupted data.
+// files and corrupted data; nothing the user had is lost on a failure.
 #include "balex/tests/archive_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -99,13 +100,13 @@ TEST_F(VertoTest, CorruptedData) {
     struct Case {
         const char* name;
         const char* answers;
-        int status;
         bool kept;
         const char* end;
     } cases[] = {
-        {"Text.txt", "yy", 0, true, "Decompressed 4 files"},
-        {"noise.bin", "yy", 0, true, "Decompressed 4 files"},
-        {"Text.txt", "yn", 1, false, "Decompressed 1 files"},
+        // Kept at the user's word, the run still fails: what was packed did not come back.
+        {"Text.txt", "yy", true, "Decompressed 4 files"},
+        {"noise.bin", "yy", true, "Decompressed 4 files"},
+        {"Text.txt", "yn", false, "Decompressed 1 files"},
     };
     for (const Case& c : cases) {
         fs::remove_all("out");
@@ -113,7 +114,7 @@ TEST_F(VertoTest, CorruptedData) {
         Bytes a = archive_;
         a[DataOffset(c.name) + 40] ^= 0x10;
         ProgramResult r = Extract(c.answers, &a);
-        EXPECT_EQ(r.status, c.status) << c.name << r.out;
+        EXPECT_EQ(r.status, 1) << c.name << r.out;
         EXPECT_TRUE(Contains(r.out, std::string("Corrupted data in ") + c.name)) << r.out;
         EXPECT_EQ(fs::exists(std::string("out/") + c.name), c.kept) << c.name;
         // N stops: the records after it are not extracted (the end screen still counts).
@@ -121,10 +122,53 @@ TEST_F(VertoTest, CorruptedData) {
     }
 }
 
+// `yes | ./ARCH.EXE` keeps a damaged file and says so by its status; --yes never keeps
+// one: it stops there.
+TEST_F(VertoTest, AnsweringEverythingWithYes) {
+    Bytes a = archive_;
+    a[DataOffset("Text.txt") + 40] ^= 0x10;
+    WriteBytes("ARCH.EXE", a);
+    chmod("ARCH.EXE", 0755);
+    ProgramResult piped =
+        RunProgram({"/bin/sh", "-c", "yes | " + (dir_ / "ARCH.EXE").string()}, {"out", "", 20, -1});
+    EXPECT_EQ(piped.status, 1) << piped.out;
+    EXPECT_TRUE(fs::exists("out/Text.txt"));
+    fs::remove_all("out");
+    MakeDir("out");
+    ProgramResult r = RunProgram({(dir_ / "ARCH.EXE").string(), "--yes"}, {"out", "", 20, -1});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(Contains(r.out, "Corrupted data in Text.txt")) << r.out;
+    EXPECT_FALSE(fs::exists("out/Text.txt"));
+    EXPECT_FALSE(fs::exists("out/noise.bin")) << "the walk stops at the damaged file";
+    for (auto& e : fs::directory_iterator("out"))
+        EXPECT_EQ(e.path().filename(), "RO.TXT") << "only the file before it is there";
+}
+
+// A full disk after Y to the overwrite question: the old file stays whole, no cut file and
+// no temporary file is left, and the failure is said for that file.
+TEST_F(VertoTest, AFullDiskKeepsTheOldFile) {
+    MakeFile("out/Text.txt", "the user's own text");
+    ProgramOptions opt{"out", "yy", 20, 4000};
+    ProgramResult r = RunProgram({(dir_ / "ARCH.EXE").string()}, opt);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(Contains(r.out, "Error writing to output file: Text.txt")) << r.out;
+    EXPECT_EQ(ReadFile("out/Text.txt"), "the user's own text");
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator("out"))
+        names.push_back(e.path().filename().string());
+    // RO.TXT came first and is whole; the walk ended at Text.txt.
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"RO.TXT", "Text.txt"}));
+    EXPECT_EQ(ReadFile("out/RO.TXT"), "read only");
+}
+
 TEST_F(VertoTest, ABareExtractorReportsTheMissingArchive) {
     ProgramResult r = RunProgram({BinPath("verto")}, {"out", "y", 20, -1});
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_TRUE(Contains(r.out, "Error reading from input file")) << r.out;
+    r = RunProgram({BinPath("verto"), "--list"}, {"out", "", 20, -1});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(Contains(r.out, "No archive behind this program")) << r.out;
 }
 
 } // namespace

@@ -1,0 +1,22 @@
+// Files written under a temporary name and renamed into place only when complete, so that
+// no program leaves a half-written file under a real name: not after a failure, a full
+// disk or an interruption. Every temporary file that was neither committed nor discarded
+// is removed when the program ends (exit or a fatal signal, see exit_guard.h). C library
+// only; safe to use from several threads.
+#pragma once
+
+enum { TEMP_PATH_SIZE = 1024 };
+
+// Creates and opens for writing a new file in the folder of path (a host path) under a
+// hidden temporary name made of tag, the process id and a counter ("DIR/.tag-123-4.tmp"),
+// longer than any archive record's name. The name goes into temp (TEMP_PATH_SIZE bytes).
+// Returns the handle, or -1 when no file can be created there.
+int temp_create(const char* path, const char* tag, char* temp);
+// Renames the temporary file onto path: the entry there is replaced (a link is replaced
+// itself, never followed). False when the rename fails; the temporary file then stays
+// remembered and is removed at exit or by temp_discard.
+bool temp_commit(const char* temp, const char* path);
+// Removes the temporary file.
+void temp_discard(const char* temp);
+// Removes every remembered temporary file. Async-signal-safe.
+void temp_remove_all();

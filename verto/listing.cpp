@@ -1,0 +1,125 @@
+// What the options show of an archive without expanding it: its header, its files, and
+// whether every file decodes to its check value.
+#include "codec/codec.h"
+#include "dos/text_format.h"
+#include "verto/verto_state.h"
+
+namespace {
+
+enum { PROBLEM_SIZE = 64 };
+
+const char* method_name(uint16_t method) {
+    return method == METHOD_STORED ? "stored" : method == METHOD_COMPRESSED ? "packed" : "other";
+}
+
+// Walks the records from the first one: calls back through the result of visit for each
+// record read; returns whether the walk reached the end of the records (a damaged record
+// stops it first, with its message).
+template <typename Visit> bool walk(Visit visit) {
+    int64_t position = header_position + ARCHIVE_HEADER_SIZE;
+    for (;;) {
+        file_record record;
+        int got = read_record(position, &record);
+        if (got == RECORD_END || got == RECORD_CUT) return true;
+        if (got == RECORD_DAMAGED) {
+            print_line(2, "Damaged record %u in archive", unsigned(records_walked + 1));
+            run_failed = true;
+            return false;
+        }
+        if (!visit(position, record)) return false;
+        position += record.record_length;
+    }
+}
+
+// After a walk to the end: the incomplete archive is a problem line.
+void report_end(bool reached_end) {
+    char problem[PROBLEM_SIZE];
+    if (reached_end && !archive_complete(problem, sizeof problem)) {
+        print_line(2, "%s", problem);
+        run_failed = true;
+    }
+}
+
+} // namespace
+
+int show_info(const char* path, const char* kind) {
+    print_line(1, "Archive       : %s", path);
+    print_line(1, "Program image : %lu bytes (%s)", (unsigned long)header_position, kind);
+    print_line(1, "Header at     : %lu", (unsigned long)header_position);
+    print_line(1, "Files         : %u", unsigned(header.file_count));
+    print_line(1, "Total bytes   : %lu", (unsigned long)header.total_bytes);
+    print_line(1, "Selector      : %u (window %lu bytes)", unsigned(header.selector),
+               (unsigned long)window_size(header.selector));
+    print_line(1, "Records from  : %lu", (unsigned long)(header_position + ARCHIVE_HEADER_SIZE));
+    print_line(1, "Archive length: %lu", (unsigned long)archive_length);
+    return 0;
+}
+
+int list_archive() {
+    records_walked = 0;
+    bytes_walked = 0;
+    uint64_t packed = 0;
+    print_line(1, "%-13s %10s  %-6s %10s  %-10s %-8s  %s", "Name", "Size", "Method", "Packed",
+               "Date", "Time", "Attr");
+    bool end = walk([&](int64_t, const file_record& r) {
+        char name[RECORD_NAME_SIZE + 1];
+        shown_name(r.name, name, sizeof name);
+        unsigned time = r.time_stamp & 0xFFFF, date = r.time_stamp >> 16;
+        uint32_t data = r.record_length - RECORD_HEADER_SIZE;
+        packed += data;
+        unsigned a = r.attributes;
+        print_line(1, "%-13s %10lu  %-6s %10lu  %04u-%02u-%02u %02u:%02u:%02u  %c%c%c%c", name,
+                   (unsigned long)r.file_size, method_name(r.method), (unsigned long)data,
+                   (date >> 9) + 1980, date >> 5 & 15, date & 31, time >> 11, time >> 5 & 63,
+                   (time & 31) * 2, a & 0x01 ? 'R' : '-', a & 0x02 ? 'H' : '-',
+                   a & 0x04 ? 'S' : '-', a & 0x20 ? 'A' : '-');
+        return true;
+    });
+    unsigned ratio = bytes_walked ? unsigned(packed * 100 / bytes_walked) : 100;
+    char files[16];
+    text_format(files, sizeof files, "%u files", unsigned(records_walked));
+    print_line(1, "%-13s %10lu  %-6s %10lu  %u%%", files, (unsigned long)bytes_walked, "",
+               (unsigned long)packed, ratio);
+    report_end(end);
+    return run_failed ? 1 : 0;
+}
+
+int check_archive() {
+    records_walked = 0;
+    bytes_walked = 0;
+    unsigned checked = 0, corrupted = 0;
+    if (!obtain_decoder_block(header.selector)) {
+        print_line(2, "Archive header names an unknown window selector: %u",
+                   unsigned(header.selector));
+        return 1;
+    }
+    bool end = walk([&](int64_t, const file_record& r) {
+        char name[RECORD_NAME_SIZE + 1];
+        shown_name(r.name, name, sizeof name);
+        data_result data;
+        int result = read_data(&r, -1, false, &data);
+        if (result == DATA_READ_ERROR) {
+            print_line(2, "Error reading from input file: %s", name);
+            run_failed = true;
+            return false;
+        }
+        checked++;
+        bool intact = result == DATA_DONE && data_intact(&r, &data);
+        if (!intact) {
+            corrupted++;
+            run_failed = true;
+            print_line(2,
+                       result == DATA_BAD_HEADER ? "Damaged stream header in %s"
+                                                 : "Corrupted data in %s",
+                       name);
+        } else if (!quiet) {
+            print_line(1, "OK  %s", name);
+        }
+        return true;
+    });
+    report_end(end);
+    if (!quiet)
+        print_line(1, corrupted ? "Checked %u files: %u corrupted" : "Checked %u files: all intact",
+                   checked, corrupted);
+    return run_failed ? 1 : 0;
+}

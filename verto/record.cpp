@@ -1,0 +1,164 @@
+// Walking the records of an archive and reading their data: stored bytes are copied,
+// compressed streams decoded; the check value is computed on the way.
+#include "codec/codec.h"
+#include "dos/console.h"
+#include "dos/dos_file.h"
+#include "dos/text_format.h"
+#include "verto/verto_state.h"
+
+#include <string.h>
+
+int read_record(int64_t position, file_record* record) {
+    if (position == archive_length) return RECORD_END;
+    if (position > archive_length || position > int64_t(UINT32_MAX) ||
+        !dos_seek(archive_handle, uint32_t(position)))
+        return RECORD_CUT;
+    uint8_t bytes[RECORD_HEADER_SIZE];
+    int32_t got = dos_read(archive_handle, bytes, 4);
+    if (got == 0) return RECORD_END;
+    if (got < 4) return RECORD_CUT;
+    // A length below the smallest record would visit this record again.
+    if (get_u32(bytes) < RECORD_HEADER_SIZE) return RECORD_DAMAGED;
+    got = dos_read(archive_handle, bytes + 4, RECORD_HEADER_SIZE - 4);
+    if (got != RECORD_HEADER_SIZE - 4) return RECORD_CUT;
+    file_record_unpack(bytes, record);
+    if (record_is_whole(position, record)) {
+        records_walked++;
+        bytes_walked += record->file_size;
+    }
+    return RECORD_READ;
+}
+
+bool record_is_whole(int64_t position, const file_record* record) {
+    return position + int64_t(record->record_length) <= archive_length;
+}
+
+bool name_is_safe(const char* name) {
+    size_t n = strlen(name);
+    // A field without its NUL: the name is not what it seems.
+    if (n == 0 || n >= RECORD_NAME_SIZE) return false;
+    if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) return false;
+    for (size_t i = 0; i < n; i++) {
+        uint8_t c = uint8_t(name[i]);
+        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;
+    }
+    return name[1] != ':';
+}
+
+void shown_name(const char* name, char* out, int out_size) {
+    int n = 0;
+    for (; name[n] && n < out_size - 1; n++)
+        out[n] = (uint8_t(name[n]) < 0x20 || name[n] == 0x7F) ? '?' : name[n];
+    out[n] = 0;
+}
+
+namespace {
+
+// The record being read and where its bytes go.
+const file_record* data_record;
+int data_out;
+data_result* data;
+
+// Takes produced bytes, at most up to file_size; false on a write error.
+bool put_bytes(const uint8_t* bytes, uint32_t n) {
+    uint32_t room = data_record->file_size - data->count;
+    if (n > room) {
+        n = room;
+        data->too_long = true;
+    }
+    if (n == 0) return true;
+    if (data_out >= 0 && !dos_write(data_out, bytes, n)) return false;
+    data->crc = crc16_update(bytes, n, data->crc);
+    data->count += n;
+    return true;
+}
+
+// Stored data: file_size bytes in blocks; an archive that ends early ends the copy.
+int copy_stored() {
+    uint8_t block[STORED_BLOCK];
+    while (data->count < data_record->file_size) {
+        uint32_t want = data_record->file_size - data->count;
+        if (want > STORED_BLOCK) want = STORED_BLOCK;
+        int32_t got = dos_read(archive_handle, block, want);
+        if (got < 0) return DATA_READ_ERROR;
+        if (got == 0) break;
+        if (!put_bytes(block, uint32_t(got))) return DATA_WRITE_ERROR;
+    }
+    return DATA_DONE;
+}
+
+void print_percent(const codec_progress* progress, int* shown) {
+    int percent = int(progress_percent(progress));
+    if (percent == *shown) return;
+    *shown = percent;
+    console_printf("\r\r\r           %d%% complete", percent);
+    console_flush();
+}
+
+// A compressed stream through the decoder.
+int decode_stream(bool show_percent) {
+    uint8_t stream_header[STREAM_CHECK_SIZE];
+    if (dos_read(archive_handle, stream_header, sizeof stream_header) !=
+        int32_t(sizeof stream_header))
+        return DATA_BAD_HEADER;
+    static codec_decoder decoder;
+    progress_set_total(&decoder.progress, data_record->file_size);
+    engine_sizes sizes;
+    if (!decoder_check_header(stream_header, &sizes)) return DATA_BAD_HEADER;
+    uint32_t size = sizes.preferred * CODEC_UNIT;
+    if (size > decoder_block_size) size = decoder_block_size;
+    step_area area;
+    if (!decoder_init(&decoder, stream_header, decoder_block, size, &area))
+        return DATA_BAD_HEADER;
+    int shown = -1;
+    bool input_ended = false;
+    int empty_deliveries = 0;
+    int result = STEP_NEED_INPUT;
+    for (;;) {
+        uint32_t count = 0;
+        if (result == STEP_NEED_INPUT) {
+            // The stream may be followed by other records: the decoder stops at its end
+            // symbol. After the end of the archive it gets empty deliveries, and a decoder
+            // that still asks for more is given up on.
+            if (input_ended && ++empty_deliveries > 2) return DATA_DONE;
+            int32_t got = input_ended ? 0 : dos_read(archive_handle, area.data, area.size);
+            if (got < 0) return DATA_READ_ERROR;
+            if (got == 0) input_ended = true;
+            count = uint32_t(got);
+        } else if (result == STEP_OUTPUT_READY) {
+            if (!put_bytes(area.data, area.size)) return DATA_WRITE_ERROR;
+            if (data->too_long) return DATA_DONE; // more than the record says: damaged
+        }
+        result = decoder_step(&decoder, count, &area);
+        if (show_percent) print_percent(&decoder.progress, &shown);
+        if (result == STEP_DONE) return DATA_DONE;
+    }
+}
+
+} // namespace
+
+int read_data(const file_record* record, int out, bool show_percent, data_result* result) {
+    data_record = record;
+    data_out = out;
+    data = result;
+    memset(result, 0, sizeof *result);
+    return record->method == METHOD_STORED ? copy_stored() : decode_stream(show_percent);
+}
+
+bool data_intact(const file_record* record, const data_result* result) {
+    return result->crc == record->crc && result->count == record->file_size && !result->too_long;
+}
+
+bool archive_complete(char* problem, int size) {
+    if (records_walked < header.file_count) {
+        text_format(problem, size, "Archive is incomplete: %u of %u files",
+                    unsigned(records_walked), unsigned(header.file_count));
+        return false;
+    }
+    if (bytes_walked < header.total_bytes) {
+        text_format(problem, size, "Archive is incomplete: %lu of %lu bytes",
+                    (unsigned long)bytes_walked, (unsigned long)header.total_bytes);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,114 @@
+// What the extractor's files share: how the run was asked for, the run state of one
+// extraction, and the pieces each file offers the others. Nothing outside verto/ includes
+// this.
+#pragma once
+
+#include "balex/archive.h"
+
+#include <stdint.h>
+
+// ---- how the run was asked for (options.cpp) ----
+extern bool quiet;      // no screens: problems as lines on stderr
+extern bool assume_yes; // every question answered Y; corrupted data is an error
+
+// ---- run state of one extraction (verto.cpp) ----
+enum { TITLE_SIZE = 64 };
+extern char title[TITLE_SIZE];
+extern int archive_handle;
+extern int64_t archive_length;
+extern archive_header header;
+extern int64_t header_position;
+extern uint8_t* decoder_block;
+extern uint32_t decoder_block_size;
+extern uint16_t extracted_count;
+extern uint32_t records_walked; // records that lie wholly inside the archive
+extern uint64_t bytes_walked;   // their file sizes
+extern bool run_failed;         // the exit status will be 1
+extern bool run_fatal;          // a read or write error: the program ends at once
+
+void reset_run();
+// Derives the window title from a path: the name without directory and extension.
+void derive_title(const char* path);
+// Reads the archive header at position into header.
+bool read_archive_header(int64_t position);
+// The decoder's memory for the archive's selector; false for a selector out of range.
+bool obtain_decoder_block(unsigned selector);
+// The extraction of the open archive with the header at header_position, screens and
+// questions included. Returns the exit status.
+int expand_archive();
+void close_archive();
+
+// ---- records (record.cpp) ----
+enum { RECORD_READ, RECORD_END, RECORD_CUT, RECORD_DAMAGED };
+// Reads the record header at position: RECORD_READ, RECORD_END at the end of the archive,
+// RECORD_CUT when the archive ends inside the header (or position lies past its end),
+// RECORD_DAMAGED for a length below the smallest record. A record read whose data lies
+// wholly inside the archive is counted as walked.
+int read_record(int64_t position, file_record* record);
+// Whether a record of that length at position ends inside the archive.
+bool record_is_whole(int64_t position, const file_record* record);
+// A name that names exactly one new entry of the current directory: no path, no drive,
+// not the directory itself or its parent, no control bytes, ended within its field.
+bool name_is_safe(const char* name);
+// The name as it may be shown: control bytes become '?'.
+void shown_name(const char* name, char* out, int out_size);
+
+enum { DATA_DONE, DATA_BAD_HEADER, DATA_READ_ERROR, DATA_WRITE_ERROR };
+struct data_result {
+    uint16_t crc;   // check value of the bytes produced
+    uint32_t count; // bytes produced, at most file_size
+    bool too_long;  // the data gave more bytes than file_size
+};
+// Copies or decodes the data of the record just read (the archive positioned behind its
+// header) into out (-1: nowhere, for a check), computing its check value; show_percent
+// prints the decoder's percentage line. Returns a DATA_* value.
+int read_data(const file_record* record, int out, bool show_percent, data_result* result);
+// The data matches the record: size and check value.
+bool data_intact(const file_record* record, const data_result* result);
+
+// ---- extracting one record (extract.cpp) ----
+enum { EXTRACT_GO_ON, EXTRACT_STOP, EXTRACT_END };
+// Extracts the record at position; *record_length receives its length field. Reports
+// whether the walk goes on, stops, or has reached the end of the records.
+int extract_record(int64_t position, uint32_t* record_length);
+
+// ---- the archive's end: complete or not (record.cpp) ----
+// After the walk reached the end of the records: false, with the text for the user, when
+// fewer files or bytes were found than the header counts.
+bool archive_complete(char* problem, int size);
+
+// ---- messages and questions (messages.cpp) ----
+// Shows a message on row 3 of the window, centred by its formatted length.
+void show_centred(const char* format, const char* name);
+// A problem with a file: on the screen (the window cleared, the text centred) or as a line
+// on stderr when quiet, kept for the normal screen; the run fails.
+void report_problem(const char* format, const char* name);
+// A read or write error: the message at the cursor (or on stderr), kept for the normal
+// screen; the run fails and ends at once.
+void report_fatal(const char* format, const char* name);
+// Reads a key: true for Y or y.
+bool answer_yes();
+// The questions, as the screen asks them (or a line on stderr when quiet); assume_yes
+// answers Y without asking.
+bool ask_overwrite(const char* name);
+// Corrupted data: true when the user keeps the file (never with assume_yes, where it is an
+// error). Either way the message stays for the normal screen.
+bool ask_keep_corrupted(const char* name);
+// Waits for a key to acknowledge a message on the screen (not when quiet or assume_yes).
+void acknowledge();
+// A formatted line to a file descriptor (1 or 2), bytes as they are.
+void print_line(int fd, const char* format, ...);
+
+// ---- finding an archive behind a program image (locate.cpp) ----
+// The offset of the archive header in the open archive: behind the program image that its
+// own header gives (a DOS program's page count, this extractor's sealed size), else at the
+// DOS extractor's size, checked for a plausible header and first record; hint, when not 0,
+// is tried first. False when no plausible header is found. *kind describes the image.
+bool locate_archive(uint32_t hint, int64_t* position, const char** kind);
+// Whether a plausible archive header lies at position.
+bool header_plausible(int64_t position);
+
+// ---- the options' actions (listing.cpp) ----
+int list_archive();
+int check_archive();
+int show_info(const char* path, const char* kind);
