@@ -20,8 +20,13 @@ struct HostOptions {
 };
 extern HostOptions Options;
 
-// ---- Clock (Clock.cpp) ---------------------------------------------------------------
+// ---- Clock (Clock.cpp; the headless clock in VirtualClock.cpp) --------------------------
 void StartClock();
+// The virtual clock of a headless run and its work clock: both start from 0; the clock
+// moves only when told to.
+void StartVirtualClock();
+uint32_t VirtualClockMs();
+void AdvanceVirtualClock(uint32_t ms);
 // A request for input found nothing: headless, the virtual clock moves on 1 ms; in the
 // window, the poll sleeps on the event queue: a millisecond while the screen, the pointer
 // or the program's waits move, 10 ms while the program reads the clock, and until input
