@@ -2,6 +2,7 @@
 // mode's colours, the close button, the keyboard, and the processor time taken while the
 // program waits for a key. Every test is skipped when Xvfb cannot be started.
 #include "RunProgram.h"
+#include "testing/case_name.h"
 
 #include <gtest/gtest.h>
 // After the test framework: Xlib's macros (None, Bool, ...) would break its headers.
@@ -110,48 +111,53 @@ std::string Hex(uint32_t c) {
     return text;
 }
 
-TEST_F(WindowRun, PictureFillsA4To3WindowInTheModesColours) {
-    struct Case {
-        const char* mode;
-        const char* scale;
-        int width, height;   // of the window
-        uint32_t colours[4]; // the four quarters of the test picture
-    };
-    const Case cases[] = {
-        {"16", "1", 640, 480, {0x0000aa, 0x00aa00, 0xaa0000, 0xffff55}},
-        {"19", "1", 640, 480, {0xff0000, 0x00ff00, 0x0000ff, 0xffff00}},
-        {"16", "2", 1280, 960, {0x0000aa, 0x00aa00, 0xaa0000, 0xffff55}},
-        {"27", "1", 1024, 768, {0x0000aa, 0x00aa00, 0xaa0000, 0xffff55}},
-        // Twice 1024 x 768 does not fit on the 1600 x 1200 screen: the scale comes down.
-        {"27", "2", 1024, 768, {0x0000aa, 0x00aa00, 0xaa0000, 0xffff55}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("mode ") + c.mode + " scale " + c.scale);
-        RunningProgram run;
-        Show({"--scale", c.scale, "show", c.mode, "600000"}, &run);
-        ::Window window = FindWindow();
-        ASSERT_NE(window, 0u);
-        int w = c.width, h = c.height;
-        Capture shot = GrabWhen(window, w / 4, h / 4, c.colours[0]);
-        ASSERT_EQ(shot.width, w);
-        ASSERT_EQ(shot.height, h);
-        // The quarters meet in the middle of the window whatever the mode's shape: the
-        // picture is stretched to 4:3 (350 or 200 rows to 480).
-        int inX[2] = {w / 2 - 5 * w / 640, w / 2 + 4 * w / 640};
-        int inY[2] = {h / 2 - 5 * h / 480, h / 2 + 4 * h / 480};
-        int farX[2] = {2, w - 3}, farY[2] = {2, h - 3};
-        for (int q = 0; q < 4; ++q) {
-            int qx = q % 2, qy = q / 2;
-            EXPECT_TRUE(Near(shot.At(inX[qx], inY[qy]), c.colours[q]))
-                << "quarter " << q << " near the centre: " << Hex(shot.At(inX[qx], inY[qy]));
-            EXPECT_TRUE(Near(shot.At(farX[qx], farY[qy]), c.colours[q]))
-                << "quarter " << q << " in its corner: " << Hex(shot.At(farX[qx], farY[qy]));
-        }
-        Close(window);
-        ProgramResult result = FinishProgram(&run, 90);
-        EXPECT_EQ(result.status, 0) << result.err;
+struct PictureCase {
+    const char* name;
+    const char* mode;
+    const char* scale;
+    int width, height;   // of the window
+    uint32_t colours[4]; // the four quarters of the test picture
+};
+
+const PictureCase PictureCases[] = {
+    {"mode 16 scale 1", "16", "1", 640, 480, {0x0000aa, 0x00aa00, 0xaa0000, 0xffff55}},
+    {"mode 19 scale 1", "19", "1", 640, 480, {0xff0000, 0x00ff00, 0x0000ff, 0xffff00}},
+    {"mode 16 scale 2", "16", "2", 1280, 960, {0x0000aa, 0x00aa00, 0xaa0000, 0xffff55}},
+    {"mode 27 scale 1", "27", "1", 1024, 768, {0x0000aa, 0x00aa00, 0xaa0000, 0xffff55}},
+    // Twice 1024 x 768 does not fit on the 1600 x 1200 screen: the scale comes down.
+    {"mode 27 scale 2 too big", "27", "2", 1024, 768, {0x0000aa, 0x00aa00, 0xaa0000, 0xffff55}},
+};
+
+class WindowShape : public WindowRun, public ::testing::WithParamInterface<PictureCase> {};
+
+TEST_P(WindowShape, PictureFillsA4To3WindowInTheModesColours) {
+    const PictureCase& c = GetParam();
+    RunningProgram run;
+    Show({"--scale", c.scale, "show", c.mode, "600000"}, &run);
+    ::Window window = FindWindow();
+    ASSERT_NE(window, 0u);
+    int w = c.width, h = c.height;
+    Capture shot = GrabWhen(window, w / 4, h / 4, c.colours[0]);
+    ASSERT_EQ(shot.width, w);
+    ASSERT_EQ(shot.height, h);
+    // The quarters meet in the middle of the window whatever the mode's shape: the
+    // picture is stretched to 4:3 (350 or 200 rows to 480).
+    int inX[2] = {w / 2 - 5 * w / 640, w / 2 + 4 * w / 640};
+    int inY[2] = {h / 2 - 5 * h / 480, h / 2 + 4 * h / 480};
+    int farX[2] = {2, w - 3}, farY[2] = {2, h - 3};
+    for (int q = 0; q < 4; ++q) {
+        int qx = q % 2, qy = q / 2;
+        EXPECT_TRUE(Near(shot.At(inX[qx], inY[qy]), c.colours[q]))
+            << "quarter " << q << " near the centre: " << Hex(shot.At(inX[qx], inY[qy]));
+        EXPECT_TRUE(Near(shot.At(farX[qx], farY[qy]), c.colours[q]))
+            << "quarter " << q << " in its corner: " << Hex(shot.At(farX[qx], farY[qy]));
     }
+    Close(window);
+    ProgramResult result = FinishProgram(&run, 90);
+    EXPECT_EQ(result.status, 0) << result.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, WindowShape, ::testing::ValuesIn(PictureCases), NameOfCase());
 
 TEST_F(WindowRun, ClosingTheWindowCallsTheCloseHandler) {
     RunningProgram run;
