@@ -1,12 +1,5 @@
-// The clock: real milliseconds in the window, a virtual clock in a headless run. The
-// virtual clock moves only through the program's own waits (by their length) and its
-// polls that find no input (1 ms each), so a headless run takes no real time at all and
-// gives the same result on every machine.
-//
-// Beside it a headless run keeps a work clock: the time the script interpreter would have
-// taken for its lines and screen starts. Only the guards that end a run without input read
-// it; were it added to the visible clock, every wait and tone of a presentation would come
-// a little later than its script says.
+// The clock: real milliseconds in the window, the virtual clock (VirtualClock.cpp) in a
+// headless run. In the window, the polls that find no input sleep on the event queue.
 #include "host/Bios.h"
 #include "host/HostState.h"
 
@@ -14,15 +7,6 @@
 #include <thread>
 
 namespace {
-
-uint32_t VirtualMs = 0;
-uint64_t WorkDone = 0;
-// A line of a screen script and the start of a screen (opening and reading its file) on
-// the machines the presentations were made for: about a millisecond, about ten. Any cost
-// ends a loop; these end a screen that jumps to itself after some 5,000 rounds (60 s), or
-// 55,000 while input waits (10 minutes), a fraction of a second of real time.
-constexpr uint32_t LineCostMs = 1;
-constexpr uint32_t ScreenStartCostMs = 10;
 
 std::chrono::steady_clock::time_point Start;
 std::chrono::steady_clock::time_point LastIdlePoll;
@@ -37,12 +21,6 @@ uint32_t SeenActivity = 0, SeenDelays = 0, SeenClockReads = 0;
 // nothing at all happened the next poll would see the same, so it sleeps on the event
 // queue until input comes (at most a second).
 constexpr uint32_t BusyGapMs = 1, ClockGapMs = 10, QuietGapMs = 1000;
-
-void ChargeWork(uint32_t ms) {
-    if (!Options.headless) return;
-    WorkDone += ms;
-    CheckInputEnded();
-}
 
 uint32_t RealMs() {
     auto elapsed = std::chrono::steady_clock::now() - Start;
@@ -61,31 +39,18 @@ uint32_t IdleGapMs() {
 void StartClock() {
     Start = std::chrono::steady_clock::now();
     LastIdlePoll = Start;
-    VirtualMs = 0;
-    WorkDone = 0;
-}
-
-uint64_t WorkMs() {
-    return WorkDone;
-}
-
-void ChargeScriptLine() {
-    ChargeWork(LineCostMs);
-}
-
-void ChargeScreenStart() {
-    ChargeWork(ScreenStartCostMs);
+    StartVirtualClock();
 }
 
 uint32_t ClockMs() {
-    if (Options.headless) return VirtualMs;
+    if (Options.headless) return VirtualClockMs();
     ++ClockReads;
     return RealMs();
 }
 
 void IdlePoll() {
     if (Options.headless) {
-        ++VirtualMs;
+        AdvanceVirtualClock(1);
         return;
     }
     // A program waits for the user by polling in a loop; sleeping on the event queue
@@ -111,7 +76,7 @@ void IdlePoll() {
 
 void Delay(uint16_t ms) {
     if (Options.headless) {
-        VirtualMs += ms;
+        AdvanceVirtualClock(ms);
         CheckInputEnded();
         return;
     }

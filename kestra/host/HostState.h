@@ -20,8 +20,24 @@ struct HostOptions {
 };
 extern HostOptions Options;
 
-// ---- Clock (Clock.cpp) ---------------------------------------------------------------
+// ---- Options (Options.cpp; each build's start and end in its Host.cpp) ------------------
+// Reads the host options into Options, and the DOS command line after them; sets the
+// adapter and loads the input file. False after a message on stderr.
+bool ReadHostOptions(int argc, char** argv);
+// Whether this build has the option (the browser's page has fewer).
+bool HostOffersOption(const std::string& name);
+// Writes "kestra: what detail" on stderr; false.
+bool HostFail(const char* what, const char* detail);
+// The window was closed by its user: ends the program through the close handler.
+void WindowClosedByUser();
+
+// ---- Clock (Clock.cpp; the headless clock in VirtualClock.cpp) --------------------------
 void StartClock();
+// The virtual clock of a headless run and its work clock: both start from 0; the clock
+// moves only when told to.
+void StartVirtualClock();
+uint32_t VirtualClockMs();
+void AdvanceVirtualClock(uint32_t ms);
 // A request for input found nothing: headless, the virtual clock moves on 1 ms; in the
 // window, the poll sleeps on the event queue: a millisecond while the screen, the pointer
 // or the program's waits move, 10 ms while the program reads the clock, and until input
@@ -84,15 +100,21 @@ uint32_t WindowActivity();
 // Puts the system's pointer over the picture's (x, y) when the real mouse drives it.
 void WindowWarpMouse(int x, int y);
 
-// ---- Pictures of the screen (ScreenShot.cpp) -------------------------------------------
+// ---- Pictures of the screen (ScreenPicture.cpp, ScreenShot.cpp) ------------------------
 // The screen on view as the user sees it: the visible page through the palette with the
 // mouse pointer over it, 3 bytes a pixel.
 void ComposeScreen(std::vector<uint8_t>* rgb, int* width, int* height);
-// Writes that picture as a PNG file; false after a message on stderr.
+// Writes that picture as a PNG file (the page is handed it under the file's name); false
+// after a message on stderr.
 bool WriteScreenPng(const std::string& path);
 
-// ---- Speaker (Speaker.cpp) -------------------------------------------------------------
+// ---- Speaker (Speaker.cpp: the tone and the sound log; Audio.cpp: the sound device) ------
 bool OpenSoundLog(const char* path); // false after a message on stderr
 void SpeakerShutdown();
-// Called while the program waits: closes the sound device after some seconds of silence.
+// The sound device plays the speaker's new tone (0: silence); not in a headless run.
+void PlayTone(uint16_t hz);
+// The tone ends with the program: the device is let go.
+void CloseSoundDevice();
+// Native, called while the program waits: closes the sound device after some seconds of
+// silence.
 void SpeakerRest();

@@ -13,8 +13,6 @@
 #include <string>
 #include <unistd.h>
 
-void WindowClosedByUser(); // Host.cpp
-
 namespace {
 
 SDL_Window* Window = nullptr;

@@ -2,6 +2,7 @@
 // delivered as the BIOS and the mouse driver would, the virtual clock, shots, the sound
 // log, the end of a run without input, and the host options.
 #include "RunProgram.h"
+#include "testing/case_name.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -153,28 +154,38 @@ TEST(HeadlessEnd, WorkWithoutInputEndsAfterSixtySecondsOfWork) {
 
 // While events remain, only work without a request for input ends a run (after 10
 // minutes of it); the program's own waits do not, however long they are.
-TEST(HeadlessEnd, NoRequestForInputEndsOnlyWorkNotWaits) {
-    struct Case {
-        std::vector<std::string> words;
-        int status;
-        const char *out, *err;
-    };
-    const Case cases[] = {
-        {{"lines"}, 3, "end 0\n", "kestra: no request for input in 10 minutes\n"},
-        {{"starts"}, 3, "end 0\n", "kestra: no request for input in 10 minutes\n"},
-        {{"lines", "600000"}, 3, "end 0\n", "kestra: no request for input in 10 minutes\n"},
-        {{"lines", "599999"}, 3, "0 key 97\nend 60000\n", "kestra: input ended\n"},
-        // Twelve minutes of waits before the program asks: the key is still there.
-        {{"delays", "720"}, 3, "720000 key 97\nend 780000\n", "kestra: input ended\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.words[0] + " " + (c.words.size() > 1 ? c.words[1] : ""));
-        DriverRun run = Drive("key a\n", c.words);
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.out, c.out);
-        EXPECT_EQ(run.err, c.err);
-    }
+struct NoRequestCase {
+    const char* name;
+    std::vector<std::string> words;
+    int status;
+    const char *out, *err;
+};
+
+const NoRequestCase NoRequestCases[] = {
+    {"lines", {"lines"}, 3, "end 0\n", "kestra: no request for input in 10 minutes\n"},
+    {"starts", {"starts"}, 3, "end 0\n", "kestra: no request for input in 10 minutes\n"},
+    {"lines 600000",
+     {"lines", "600000"},
+     3,
+     "end 0\n",
+     "kestra: no request for input in 10 minutes\n"},
+    {"lines 599999", {"lines", "599999"}, 3, "0 key 97\nend 60000\n", "kestra: input ended\n"},
+    // Twelve minutes of waits before the program asks: the key is still there.
+    {"delays 720", {"delays", "720"}, 3, "720000 key 97\nend 780000\n", "kestra: input ended\n"},
+};
+
+class NoRequestForInput : public ::testing::TestWithParam<NoRequestCase> {};
+
+TEST_P(NoRequestForInput, EndsOnlyWorkNotWaits) {
+    const NoRequestCase& c = GetParam();
+    DriverRun run = Drive("key a\n", c.words);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
 }
+
+INSTANTIATE_TEST_SUITE_P(HeadlessEnd, NoRequestForInput, ::testing::ValuesIn(NoRequestCases),
+                         NameOfCase());
 
 // The input file is read a line at a time as its events are taken, so that a device
 // without line ends or one that never ends is refused at its first wrong line instead of
@@ -337,18 +348,23 @@ TEST(HostOptions, WrongOptionsEndWithStatusOne) {
 
 namespace {
 
-TEST(HostOptions, NoWindowMeansStatusOneAndAMessage) {
-    // With no driver named SDL falls back to one that shows nothing: that is no window
-    // either.
-    for (const char* driver : {"SDL_VIDEODRIVER=x11", "SDL_VIDEODRIVER="}) {
-        SCOPED_TRACE(driver);
-        ProgramResult run =
-            RunProgram({HOST_DRIVER, "trace"}, {"DISPLAY=", "WAYLAND_DISPLAY=", driver});
-        EXPECT_EQ(run.status, 1);
-        // (a display library may have complained first)
-        EXPECT_NE(run.err.find("kestra: cannot open a window"), std::string::npos) << run.err;
-        EXPECT_EQ(run.out, "");
-    }
+// With no driver named SDL falls back to one that shows nothing: that is no window either.
+class NoWindow : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(NoWindow, MeansStatusOneAndAMessage) {
+    ProgramResult run =
+        RunProgram({HOST_DRIVER, "trace"}, {"DISPLAY=", "WAYLAND_DISPLAY=", GetParam()});
+    EXPECT_EQ(run.status, 1);
+    // (a display library may have complained first)
+    EXPECT_NE(run.err.find("kestra: cannot open a window"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
 }
+
+INSTANTIATE_TEST_SUITE_P(HostOptions, NoWindow,
+                         ::testing::Values("SDL_VIDEODRIVER=x11", "SDL_VIDEODRIVER="),
+                         [](const auto& info) {
+                             std::string driver = info.param;
+                             return driver.size() > 16 ? CaseName(driver.substr(16)) : "none";
+                         });
 
 } // namespace

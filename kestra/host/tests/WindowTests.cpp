@@ -2,83 +2,35 @@
 // mode's colours, the close button, the keyboard, and the processor time taken while the
 // program waits for a key. Every test is skipped when Xvfb cannot be started.
 #include "RunProgram.h"
+#include "testing/case_name.h"
 
 #include <gtest/gtest.h>
 // After the test framework: Xlib's macros (None, Bool, ...) would break its headers.
-#include <X11/Xlib.h>
+#include "testing/xvfb_server.h"
+
 #include <X11/Xutil.h>
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <poll.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 
-// Starts Xvfb on a display number it chooses itself (-displayfd), so that tests running
-// at the same time each have a server of their own. The server ends with the test program,
-// however that ends. Fills pid and display; false when it cannot be started.
-bool StartServer(pid_t* pid, std::string* display) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    pid_t parent = getpid();
-    *pid = fork();
-    if (*pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) _exit(1);
-        dup2(fds[1], 3);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    if (*pid < 0) {
-        close(fds[0]);
-        *pid = 0;
-        return false;
-    }
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 30000) > 0) {
-        char c;
-        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-        number += c;
-    }
-    close(fds[0]);
-    if (number.empty()) return false;
-    *display = ":" + number;
-    return true;
-}
-
 class WindowRun : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!StartServer(&serverPid, &displayName)) GTEST_SKIP() << "Xvfb could not be started";
-        display = XOpenDisplay(displayName.c_str());
-        if (!display) GTEST_SKIP() << "cannot connect to " << displayName;
-        // Windows come and go while the program starts (a request about one that has just
-        // gone fails); Xlib's own handler would end the test program.
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        if (!StartXvfbServer("1600x1200x24", &server)) GTEST_SKIP() << "Xvfb could not be started";
+        display = ConnectToXvfb(server);
+        if (!display) GTEST_SKIP() << "cannot connect to " << server.display;
     }
     void TearDown() override {
         if (display) XCloseDisplay(display);
-        if (serverPid > 0) {
-            kill(serverPid, SIGTERM);
-            waitpid(serverPid, nullptr, 0);
-        }
+        StopXvfbServer(&server);
     }
 
     // The test's server; no sound device; the system's graphics libraries keep memory to
@@ -86,7 +38,7 @@ class WindowRun : public ::testing::Test {
     // that comes within 10 ms of the window getting the keyboard focus (the click that
     // gave it); the test gives the focus itself and clicks at once.
     std::vector<std::string> Environment() const {
-        return {"DISPLAY=" + displayName,      "SDL_AUDIODRIVER=dummy",
+        return {"DISPLAY=" + server.display,   "SDL_AUDIODRIVER=dummy",
                 "SDL_VIDEODRIVER=x11",         "WAYLAND_DISPLAY=",
                 "ASAN_OPTIONS=detect_leaks=0", "SDL_MOUSE_FOCUS_CLICKTHROUGH=1"};
     }
@@ -102,93 +54,34 @@ class WindowRun : public ::testing::Test {
     }
 
     // The program's window once it is on the screen.
-    ::Window FindWindow() {
-        for (int tries = 0; tries < 600; ++tries) {
-            ::Window root = DefaultRootWindow(display), parent, *children = nullptr;
-            unsigned count = 0;
-            XQueryTree(display, root, &root, &parent, &children, &count);
-            ::Window found = 0;
-            for (unsigned i = 0; i < count && !found; ++i) {
-                char* name = nullptr;
-                XWindowAttributes a;
-                if (XFetchName(display, children[i], &name) && name &&
-                    std::string(name) == "KESTRA" &&
-                    XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable)
-                    found = children[i];
-                if (name) XFree(name);
-            }
-            if (children) XFree(children);
-            if (found) return found;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return 0;
-    }
+    ::Window FindWindow() { return FindWindowNamed(display, "KESTRA", 600); }
 
-    struct Capture {
-        int width = 0, height = 0;
-        std::vector<uint32_t> rgb; // 0xRRGGBB
-        uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
-    };
-
-    Capture Grab(::Window window) {
-        Capture c;
-        XWindowAttributes a{};
-        if (!XGetWindowAttributes(display, window, &a) || a.map_state != IsViewable) return c;
-        XImage* image = XGetImage(display, window, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
-        if (!image) return c;
-        c.width = a.width;
-        c.height = a.height;
-        for (int y = 0; y < a.height; ++y)
-            for (int x = 0; x < a.width; ++x) {
-                unsigned long p = XGetPixel(image, x, y);
-                c.rgb.push_back(static_cast<uint32_t>(p & 0xFFFFFF));
-            }
-        XDestroyImage(image);
-        return c;
-    }
+    using Capture = WindowPicture;
 
     // Grabs until the sample point shows the colour (the first frames may be black).
     Capture GrabWhen(::Window window, int x, int y, uint32_t colour) {
         Capture c;
         for (int tries = 0; tries < 600; ++tries) {
-            c = Grab(window);
+            c = GrabWindow(display, window);
             if (c.width > x && c.height > y && Near(c.At(x, y), colour)) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return c;
     }
 
-    // What the window manager's close button sends.
-    void Close(::Window window) {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = window;
-        e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, window, False, NoEventMask, &e);
-        XFlush(display);
-    }
+    void Close(::Window window) { SendCloseRequest(display, window); }
 
     // Real input through the server's test extension, loaded when the test needs it.
-    bool LoadFakeInput() {
-        void* library = dlopen("libXtst.so.6", RTLD_NOW);
-        if (!library) return false;
-        fakeKey = reinterpret_cast<FakeKey>(dlsym(library, "XTestFakeKeyEvent"));
-        fakeButton = reinterpret_cast<FakeButton>(dlsym(library, "XTestFakeButtonEvent"));
-        fakeMotion = reinterpret_cast<FakeMotion>(dlsym(library, "XTestFakeMotionEvent"));
-        return fakeKey && fakeButton && fakeMotion;
-    }
+    bool LoadFakeInput() { return ::LoadFakeInput(&fake); }
     // Each sends its events and makes sure the server has them; the test then waits for
     // the program to tell what it saw, so nothing depends on how fast it runs.
     void Key(KeySym key, KeySym modifier = 0) {
         KeyCode code = XKeysymToKeycode(display, key);
         KeyCode mod = modifier ? XKeysymToKeycode(display, modifier) : 0;
-        if (mod) fakeKey(display, mod, True, 0);
-        fakeKey(display, code, True, 0);
-        fakeKey(display, code, False, 0);
-        if (mod) fakeKey(display, mod, False, 0);
+        if (mod) fake.key(display, mod, True, 0);
+        fake.key(display, code, True, 0);
+        fake.key(display, code, False, 0);
+        if (mod) fake.key(display, mod, False, 0);
         XSync(display, False);
     }
     // Moves the pointer to (x, y) of the window.
@@ -196,31 +89,19 @@ class WindowRun : public ::testing::Test {
         int rx, ry;
         ::Window child;
         XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rx, &ry, &child);
-        fakeMotion(display, -1, rx, ry, 0);
+        fake.motion(display, -1, rx, ry, 0);
         XSync(display, False);
     }
     void Button(unsigned button, bool press) {
-        fakeButton(display, button, press, 0);
+        fake.button(display, button, press, 0);
         XSync(display, False);
     }
 
-    using FakeKey = int (*)(Display*, unsigned, int, unsigned long);
-    using FakeButton = int (*)(Display*, unsigned, int, unsigned long);
-    using FakeMotion = int (*)(Display*, int, int, int, unsigned long);
-    FakeKey fakeKey = nullptr;
-    FakeButton fakeButton = nullptr;
-    FakeMotion fakeMotion = nullptr;
+    FakeInput fake;
 
-    static bool Near(uint32_t a, uint32_t b) {
-        for (int shift = 0; shift < 24; shift += 8) {
-            int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-            if (d < -8 || d > 8) return false;
-        }
-        return true;
-    }
+    static bool Near(uint32_t a, uint32_t b) { return NearColour(a, b, 8); }
 
-    pid_t serverPid = 0;
-    std::string displayName;
+    XvfbServer server;
     Display* display = nullptr;
 };
 
@@ -230,48 +111,53 @@ std::string Hex(uint32_t c) {
     return text;
 }
 
-TEST_F(WindowRun, PictureFillsA4To3WindowInTheModesColours) {
-    struct Case {
-        const char* mode;
-        const char* scale;
-        int width, height;   // of the window
-        uint32_t colours[4]; // the four quarters of the test picture
-    };
-    const Case cases[] = {
-        {"16", "1", 640, 480, {0x0000aa, 0x00aa00, 0xaa0000, 0xffff55}},
-        {"19", "1", 640, 480, {0xff0000, 0x00ff00, 0x0000ff, 0xffff00}},
-        {"16", "2", 1280, 960, {0x0000aa, 0x00aa00, 0xaa0000, 0xffff55}},
-        {"27", "1", 1024, 768, {0x0000aa, 0x00aa00, 0xaa0000, 0xffff55}},
-        // Twice 1024 x 768 does not fit on the 1600 x 1200 screen: the scale comes down.
-        {"27", "2", 1024, 768, {0x0000aa, 0x00aa00, 0xaa0000, 0xffff55}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("mode ") + c.mode + " scale " + c.scale);
-        RunningProgram run;
-        Show({"--scale", c.scale, "show", c.mode, "600000"}, &run);
-        ::Window window = FindWindow();
-        ASSERT_NE(window, 0u);
-        int w = c.width, h = c.height;
-        Capture shot = GrabWhen(window, w / 4, h / 4, c.colours[0]);
-        ASSERT_EQ(shot.width, w);
-        ASSERT_EQ(shot.height, h);
-        // The quarters meet in the middle of the window whatever the mode's shape: the
-        // picture is stretched to 4:3 (350 or 200 rows to 480).
-        int inX[2] = {w / 2 - 5 * w / 640, w / 2 + 4 * w / 640};
-        int inY[2] = {h / 2 - 5 * h / 480, h / 2 + 4 * h / 480};
-        int farX[2] = {2, w - 3}, farY[2] = {2, h - 3};
-        for (int q = 0; q < 4; ++q) {
-            int qx = q % 2, qy = q / 2;
-            EXPECT_TRUE(Near(shot.At(inX[qx], inY[qy]), c.colours[q]))
-                << "quarter " << q << " near the centre: " << Hex(shot.At(inX[qx], inY[qy]));
-            EXPECT_TRUE(Near(shot.At(farX[qx], farY[qy]), c.colours[q]))
-                << "quarter " << q << " in its corner: " << Hex(shot.At(farX[qx], farY[qy]));
-        }
-        Close(window);
-        ProgramResult result = FinishProgram(&run, 90);
-        EXPECT_EQ(result.status, 0) << result.err;
+struct PictureCase {
+    const char* name;
+    const char* mode;
+    const char* scale;
+    int width, height;   // of the window
+    uint32_t colours[4]; // the four quarters of the test picture
+};
+
+const PictureCase PictureCases[] = {
+    {"mode 16 scale 1", "16", "1", 640, 480, {0x0000aa, 0x00aa00, 0xaa0000, 0xffff55}},
+    {"mode 19 scale 1", "19", "1", 640, 480, {0xff0000, 0x00ff00, 0x0000ff, 0xffff00}},
+    {"mode 16 scale 2", "16", "2", 1280, 960, {0x0000aa, 0x00aa00, 0xaa0000, 0xffff55}},
+    {"mode 27 scale 1", "27", "1", 1024, 768, {0x0000aa, 0x00aa00, 0xaa0000, 0xffff55}},
+    // Twice 1024 x 768 does not fit on the 1600 x 1200 screen: the scale comes down.
+    {"mode 27 scale 2 too big", "27", "2", 1024, 768, {0x0000aa, 0x00aa00, 0xaa0000, 0xffff55}},
+};
+
+class WindowShape : public WindowRun, public ::testing::WithParamInterface<PictureCase> {};
+
+TEST_P(WindowShape, PictureFillsA4To3WindowInTheModesColours) {
+    const PictureCase& c = GetParam();
+    RunningProgram run;
+    Show({"--scale", c.scale, "show", c.mode, "600000"}, &run);
+    ::Window window = FindWindow();
+    ASSERT_NE(window, 0u);
+    int w = c.width, h = c.height;
+    Capture shot = GrabWhen(window, w / 4, h / 4, c.colours[0]);
+    ASSERT_EQ(shot.width, w);
+    ASSERT_EQ(shot.height, h);
+    // The quarters meet in the middle of the window whatever the mode's shape: the
+    // picture is stretched to 4:3 (350 or 200 rows to 480).
+    int inX[2] = {w / 2 - 5 * w / 640, w / 2 + 4 * w / 640};
+    int inY[2] = {h / 2 - 5 * h / 480, h / 2 + 4 * h / 480};
+    int farX[2] = {2, w - 3}, farY[2] = {2, h - 3};
+    for (int q = 0; q < 4; ++q) {
+        int qx = q % 2, qy = q / 2;
+        EXPECT_TRUE(Near(shot.At(inX[qx], inY[qy]), c.colours[q]))
+            << "quarter " << q << " near the centre: " << Hex(shot.At(inX[qx], inY[qy]));
+        EXPECT_TRUE(Near(shot.At(farX[qx], farY[qy]), c.colours[q]))
+            << "quarter " << q << " in its corner: " << Hex(shot.At(farX[qx], farY[qy]));
     }
+    Close(window);
+    ProgramResult result = FinishProgram(&run, 90);
+    EXPECT_EQ(result.status, 0) << result.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, WindowShape, ::testing::ValuesIn(PictureCases), NameOfCase());
 
 TEST_F(WindowRun, ClosingTheWindowCallsTheCloseHandler) {
     RunningProgram run;

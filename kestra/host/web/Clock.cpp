@@ -1,6 +1,6 @@
 // The clock in the browser: the page's millisecond clock, or the virtual clock of a
-// headless run. The program's waits are where the page gets its turn: the program runs
-// until it waits, and a wait gives control back to the browser through Asyncify
+// headless run (VirtualClock.cpp). The program's waits are where the page gets its turn: the
+// program runs until it waits, and a wait gives control back to the browser through Asyncify
 // (WindowIdle), which draws the canvas and delivers the page's events.
 //
 // A program that waits for the user polls in a loop. The browser's timers are coarse
@@ -17,7 +17,6 @@
 namespace {
 
 double StartMs = 0;
-uint32_t VirtualMs = 0;
 double PollDue = 0;    // page time the polls so far would have taken natively
 double QuietSince = 0; // page time of the last activity
 uint32_t LastActivity = 0;
@@ -46,17 +45,17 @@ void TurnWhenDue() {
 void StartClock() {
     StartMs = Now();
     PollDue = QuietSince = LastTurn = StartMs;
-    VirtualMs = 0;
+    StartVirtualClock();
 }
 
 uint32_t ClockMs() {
-    if (Options.headless) return VirtualMs;
+    if (Options.headless) return VirtualClockMs();
     return static_cast<uint32_t>(Now() - StartMs);
 }
 
 void IdlePoll() {
     if (Options.headless) {
-        ++VirtualMs;
+        AdvanceVirtualClock(1);
         TurnWhenDue();
         return;
     }
@@ -77,7 +76,7 @@ void IdlePoll() {
 
 void Delay(uint16_t ms) {
     if (Options.headless) {
-        VirtualMs += ms;
+        AdvanceVirtualClock(ms);
         TurnWhenDue();
         CheckInputEnded();
         return;

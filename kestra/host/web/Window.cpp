@@ -11,8 +11,6 @@
 #include <emscripten.h>
 #include <vector>
 
-void WindowClosedByUser(); // Host.cpp
-
 namespace {
 
 bool Open = false;
