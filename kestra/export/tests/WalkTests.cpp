@@ -15,6 +15,8 @@
 #include "export/ScreenWalk.h"
 #include "export/ScriptScan.h"
 
+#include "testing/temp_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -28,17 +30,7 @@ std::string Lines(std::initializer_list<std::string> lines) {
 
 class WalkTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kestra-walk-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        old = fs::current_path();
-        fs::current_path(dir);
-    }
-    void TearDown() override {
-        fs::current_path(old);
-        fs::remove_all(dir);
-    }
+    void SetUp() override { folder.Enter(); }
     void Write(const std::string& name, const std::string& content) {
         std::ofstream(name, std::ios::binary) << content;
     }
@@ -62,8 +54,7 @@ class WalkTest : public ::testing::Test {
                 return true;
         return false;
     }
-    std::string dir;
-    fs::path old;
+    TempFolder folder;
 };
 
 // Lines that commands read for themselves are never taken for commands.
