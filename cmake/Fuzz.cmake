@@ -1,10 +1,23 @@
-# add_fuzz_target(<fuzz_name> <sources...>) adds a libFuzzer program when SUITE_FUZZ is on
-# (scripts/fuzz builds and runs every one of them); link its libraries with
-# target_link_libraries inside if(TARGET <fuzz_name>). Seeds go into fuzz/seeds/<fuzz_name>.
+# add_fuzz_target(<name> SOURCES <files...> [LIBRARIES <targets...>] [INCLUDES <dirs...>])
+#
+# A fuzz target lives in fuzz/<name>/ beside its seeds, fuzz/<name>/seeds/. With SUITE_FUZZ
+# on (scripts/fuzz, clang) it is the libFuzzer program <name>. In every other build it is
+# <name>_seeds, the same LLVMFuzzerTestOneInput behind a plain main that feeds it each seed
+# file, run by ctest as <name>.seeds with the label sanitize, so that the sanitizer build
+# replays the seeds too: an input that once crashed a target stays a test.
 function(add_fuzz_target name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBRARIES;INCLUDES" ${ARGN})
   if(SUITE_FUZZ)
-    add_executable(${name} ${ARGN})
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set(target ${name})
+    add_executable(${target} ${F_SOURCES})
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  else()
+    set(target ${name}_seeds)
+    add_executable(${target} ${F_SOURCES} ${REPLAY_SEEDS_SOURCE})
+    add_test(NAME ${name}.seeds COMMAND ${target} ${CMAKE_CURRENT_SOURCE_DIR}/${name}/seeds)
+    set_tests_properties(${name}.seeds PROPERTIES LABELS sanitize TIMEOUT 300)
   endif()
+  target_include_directories(${target} PRIVATE ${F_INCLUDES})
+  target_link_libraries(${target} PRIVATE ${F_LIBRARIES})
 endfunction()

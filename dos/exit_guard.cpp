@@ -30,8 +30,12 @@ void exit_guard_start() {
                                SIGBUS,  SIGFPE,  SIGILL,  SIGALRM,  SIGUSR1, SIGUSR2,
                                SIGTRAP, SIGSYS,  SIGPROF, SIGVTALRM};
     for (int sig : sigs) {
+        // Only signals that would end the program as they stand: an ignored one stays
+        // ignored, and a handler someone else installed (a sanitizer's, a fuzzer's timer)
+        // stays in charge.
         struct sigaction old;
-        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        if (sigaction(sig, nullptr, &old) != 0) continue;
+        if ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) continue;
         struct sigaction sa;
         memset(&sa, 0, sizeof sa);
         sa.sa_handler = on_fatal_signal;

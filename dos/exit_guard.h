@@ -6,5 +6,6 @@
 #pragma once
 
 // Installs the handlers once; later calls do nothing. A signal that was ignored when the
-// program started (nohup, a background job) stays ignored.
+// program started (nohup, a background job) stays ignored, and a handler that was already
+// installed (a sanitizer's, a fuzzer's timer) is left as it is.
 void exit_guard_start();

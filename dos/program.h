@@ -3,13 +3,7 @@
 // at blanks, and waited for. Results are DOS error codes.
 #pragma once
 
-enum : int {
-    dos_ok = 0,
-    dos_not_found = 2,
-    dos_access_denied = 5,
-    dos_no_memory = 8,
-    dos_bad_format = 11,
-};
+#include "dos/dos_error.h"
 
 // Looks the DOS name up in the current directory and then, when search_path is set, in
 // each directory of the PATH environment variable (an empty entry is the current

@@ -1,8 +1,12 @@
-// kestra: the host layer comes up (window or headless run), then the presentation runs.
+// kestra: the host layer comes up (window or headless run), then the presentation runs,
+// or is exported or checked.
 #include "engine/StartUp.h"
+#include "export/Export.h"
 #include "host/Host.h"
 
 int main(int argc, char** argv) {
     if (!HostStart(argc, argv)) return 1;
+    // --export and --check walk the presentation instead of playing it.
+    if (ExportRequested()) RunExport();
     StartUp();
 }

@@ -6,8 +6,9 @@
 
 #include <string>
 
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include "testing/child_process.h"
 
 namespace {
 
@@ -74,32 +75,17 @@ TEST(Console, Cp437AsUtf8) {
         EXPECT_EQ(std::string(o, cp437_to_utf8(c.ch, o)), c.want);
 }
 
-// Runs body in a child whose stdin and stdout are pipes: the plain-line console.
+// Runs body in a child whose stdin and stdout are no terminals: the plain-line console.
 std::string RunPlain(const std::string& input, void (*body)()) {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return "<pipe>";
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        close(in[1]);
-        close(out[0]);
-        body();
-        _exit(0);
-    }
-    close(in[0]);
-    close(out[1]);
-    if (write(in[1], input.data(), input.size()) < 0) return "<write>";
-    close(in[1]);
-    std::string got;
-    char buf[512];
-    ssize_t n;
-    while ((n = read(out[0], buf, sizeof buf)) > 0)
-        got.append(buf, size_t(n));
-    close(out[0]);
-    int status;
-    waitpid(pid, &status, 0);
-    return got;
+    ChildOptions options;
+    options.input = input;
+    return RunForked(
+               [body] {
+                   body();
+                   return 0;
+               },
+               options)
+        .out;
 }
 
 TEST(Console, PlainLinesAndAnswersFromStdin) {

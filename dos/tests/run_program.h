@@ -1,16 +1,19 @@
-// Runs a program as a child process for the program tests: in a given directory, with
-// bytes on stdin, stdout and stderr captured, and a time limit so that a hang fails the
-// test instead of stalling it.
+// The archive tests' way of running a program: testing/child_process.h with standard
+// output and error read together. Kept for balex/tests and verto/tests until they use
+// RunChild themselves.
 #pragma once
 
 #include <string>
 #include <vector>
 
+// What the tests that include this header take from it.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "testing/child_process.h"
 
 struct ProgramResult {
     int status = -1; // exit status, or 128 + signal
@@ -27,48 +30,12 @@ struct ProgramOptions {
 
 inline ProgramResult RunProgram(const std::vector<std::string>& argv,
                                 const ProgramOptions& opt = {}) {
-    ProgramResult r;
-    std::string input_path = "/tmp/runprog.in.XXXXXX";
-    int in_fd = mkstemp(input_path.data());
-    if (in_fd < 0) return r;
-    if (!opt.input.empty() && write(in_fd, opt.input.data(), opt.input.size()) < 0) return r;
-    lseek(in_fd, 0, SEEK_SET);
-    unlink(input_path.c_str());
-    int out[2];
-    if (pipe(out) != 0) return r;
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(in_fd, 0);
-        dup2(out[1], 1);
-        dup2(out[1], 2);
-        close(out[0]);
-        if (chdir(opt.dir.c_str()) != 0) _exit(126);
-        if (opt.file_size_limit >= 0) {
-            struct rlimit rl = {rlim_t(opt.file_size_limit), rlim_t(opt.file_size_limit)};
-            setrlimit(RLIMIT_FSIZE, &rl);
-        }
-        alarm(unsigned(opt.seconds));
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    close(in_fd);
-    close(out[1]);
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(out[0], buf, sizeof buf)) > 0)
-        r.out.append(buf, size_t(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status))
-        r.status = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status)) {
-        r.status = 128 + WTERMSIG(status);
-        r.timed_out = WTERMSIG(status) == SIGALRM;
-    }
-    return r;
+    ChildOptions options;
+    options.folder = opt.dir;
+    options.input = opt.input;
+    options.seconds = opt.seconds;
+    options.errorIntoOut = true;
+    options.fileSizeLimit = opt.file_size_limit;
+    ChildResult r = RunChild(argv, options);
+    return {r.status, r.timedOut, r.out};
 }

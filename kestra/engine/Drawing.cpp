@@ -58,10 +58,12 @@ void LineCommand(bool dashed) {
     }
 }
 
+// The point keeps the low 16 bits of the whole number (a point past the 16-bit range, as
+// with a radius near 32767, wraps instead of being undefined).
 static void ArcPoint(int cx, int cy, int rx, int ry, int a, int16_t* x, int16_t* y) {
     double r = a * M_PI / 180.0;
-    *x = static_cast<int16_t>(std::trunc(cx + std::cos(r) * rx + 0.5));
-    *y = static_cast<int16_t>(std::trunc(cy - (std::sin(r) * ry + 0.5)));
+    *x = static_cast<int16_t>(static_cast<int32_t>(std::trunc(cx + std::cos(r) * rx + 0.5)));
+    *y = static_cast<int16_t>(static_cast<int32_t>(std::trunc(cy - (std::sin(r) * ry + 0.5))));
 }
 
 // Counter-clockwise from start in steps of 4 degrees, one ring per unit of thickness.

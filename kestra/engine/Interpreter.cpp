@@ -123,6 +123,7 @@ static void ExecuteCommand(std::string_view searchPhrase) {
 }
 
 void ExecuteNextLine(std::string_view searchPhrase) {
+    ChargeScriptLine();
     if (ScriptLine.At(1) == 'S' && BytesLeft > 0) PlayToneRun();
     ReadCommandLine();
     ParsePos = 2;

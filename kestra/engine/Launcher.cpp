@@ -13,6 +13,8 @@
 #include "ui/TextFiles.h"
 #include "ui/Video.h"
 
+bool ProgramStartsBlocked = false;
+
 // Keeps the window alive while a program runs.
 static void WhileProgramRuns() {
     Delay(0);
@@ -24,6 +26,10 @@ static void StartProgram(std::string_view dosName, std::string_view tail, bool s
                          bool pathToScriptLine) {
     Text<255> name(dosName);
     Text<255> commandTail(tail);
+    if (ProgramStartsBlocked) {
+        StatusCode = dos_access_denied;
+        return;
+    }
     char path[1024];
     if (!program_find(name.CStr(), searchPath, path, sizeof path)) {
         StatusCode = dos_not_found;

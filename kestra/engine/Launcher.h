@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
+// Set by the export and the check, which must never start a program: every start then
+// fails as a start that is not allowed would (StatusCode 5).
+extern bool ProgramStartsBlocked;
+
 // True when the name ends in ".EXE", ".COM", ".BAT" (the program was started, or its
 // start failed with the DOS code in StatusCode) or ".PCX", ".GIF" (the picture was
 // shown, or could not be). Arguments after the name go to ArgText.

@@ -6,6 +6,7 @@
 #include "engine/Script.h"
 #include "engine/StartUp.h"
 #include "graphics/Kit.h"
+#include "host/Bios.h"
 #include "ui/Fonts.h"
 #include "ui/Input.h"
 #include "ui/SharedState.h"
@@ -47,6 +48,7 @@ static void RunScript(std::string_view searchPhrase) {
 }
 
 void ShowScreen(std::string_view searchPhrase) {
+    ChargeScreenStart();
     ResetScreenState();
     if (RunOrShowFile(ScreenName.View(), true)) return;
     OpenScript(ScreenName.View());

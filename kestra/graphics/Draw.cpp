@@ -11,10 +11,34 @@
 
 namespace {
 
+// Division rounded up (b > 0).
+int64_t CeilDiv(int64_t a, int64_t b) {
+    return a >= 0 ? (a + b - 1) / b : -((-a) / b);
+}
+
+// The steps k of a Bresenham line whose minor coordinate, minor(k) =
+// floor((2 * minorSpan * k + majorSpan) / (2 * majorSpan)) steps from its start, lies in
+// lo..hi: an interval, since minor(k) only grows. False when there is none.
+bool MinorStepsWithin(int64_t majorSpan, int64_t minorSpan, int64_t lo, int64_t hi, int64_t* first,
+                      int64_t* stop) {
+    if (lo > hi) return false;
+    if (minorSpan == 0) return lo <= 0 && 0 <= hi;
+    // minor(k) >= lo  <=>  2 * minorSpan * k >= 2 * majorSpan * lo - majorSpan
+    // minor(k) <= hi  <=>  2 * minorSpan * k <  2 * majorSpan * (hi + 1) - majorSpan
+    *first = std::max(*first, CeilDiv(2 * majorSpan * lo - majorSpan, 2 * minorSpan));
+    *stop = std::min(*stop, CeilDiv(2 * majorSpan * (hi + 1) - majorSpan, 2 * minorSpan) - 1);
+    return true;
+}
+
 // Bresenham from (x0, y0) to (x1, y1), both ends included. The pixels do not depend on
 // the direction: the line is traced from its left (or top) end, while the pattern still
 // counts from the start: each pixel is drawn when its bit is set, the high bit first,
 // repeating every 16 pixels.
+//
+// Only the steps that fall on the page are traced: after k steps along the longer axis
+// the shorter one has made floor((2 * shorter * k + longer) / (2 * longer)) steps, so the
+// tracer can start at the first step on the page with the error term it would have had
+// there, and a line far off the page costs nothing.
 void Line(int x0, int y0, int x1, int y1, uint16_t pattern) {
     const bool reversed = x0 > x1 || (x0 == x1 && y0 > y1);
     if (reversed) {
@@ -22,24 +46,70 @@ void Line(int x0, int y0, int x1, int y1, uint16_t pattern) {
         std::swap(y0, y1);
     }
     const uint8_t value = DrawValue();
-    const int dx = x1 - x0;
-    const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
-    const unsigned last = unsigned(std::max(dx, -dy));
-    int err = dx + dy;
-    for (unsigned i = 0;; ++i) {
-        const unsigned n = reversed ? last - i : i;
-        if (pattern & (0x8000u >> (n & 15))) PlotClipped(x0, y0, value);
-        if (x0 == x1 && y0 == y1) break;
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            ++x0;
+    const int64_t dx = int64_t(x1) - x0, ady = std::abs(int64_t(y1) - y0);
+    const int sy = y0 < y1 ? 1 : -1;
+    const int64_t last = std::max(dx, ady);
+    const int64_t right = KitWidth - 1, bottom = KitHeight - 1;
+    // Rows and columns of the page as steps from the start.
+    const int64_t xLo = -int64_t(x0), xHi = right - x0;
+    const int64_t yLo = sy > 0 ? -int64_t(y0) : y0 - bottom, yHi = sy > 0 ? bottom - y0 : y0;
+    int64_t first = 0, stop = last;
+    bool any;
+    if (dx >= ady) {
+        first = std::max(first, xLo);
+        stop = std::min(stop, xHi);
+        any = MinorStepsWithin(std::max<int64_t>(dx, 1), ady, yLo, yHi, &first, &stop);
+    } else {
+        first = std::max(first, yLo);
+        stop = std::min(stop, yHi);
+        any = MinorStepsWithin(ady, dx, xLo, xHi, &first, &stop);
+    }
+    if (!any || first > stop) return;
+    // The state after `first` steps: every step moves along the longer axis.
+    int64_t xSteps, ySteps;
+    if (dx >= ady) {
+        xSteps = first;
+        ySteps = dx == 0 ? 0 : (2 * ady * first + dx) / (2 * dx);
+    } else {
+        ySteps = first;
+        xSteps = (2 * dx * first + ady) / (2 * ady);
+    }
+    int x = int(x0 + xSteps), y = int(y0 + sy * ySteps);
+    int64_t err = dx * (1 + ySteps) - ady * (1 + xSteps);
+    for (int64_t i = first; i <= stop; ++i) {
+        const uint64_t n = uint64_t(reversed ? last - i : i);
+        if (pattern & (0x8000u >> (n & 15))) PlotClipped(x, y, value);
+        const int64_t e2 = 2 * err;
+        if (e2 >= -ady) {
+            err -= ady;
+            ++x;
         }
         if (e2 <= dx) {
             err += dx;
-            y0 += sy;
+            y += sy;
         }
     }
+}
+
+// True when no pixel of the circle or ellipse about (cx, cy) can fall on the page: the
+// page lies outside the curve's box, or wholly inside the curve with room to spare. Every
+// pixel of the traced curve lies within a pixel of the true one in each direction, and
+// moving by 2 pixels changes (x / rx)^2 + (y / ry)^2 by less than the margin below, so a
+// page whose corners (and with them every point, both shapes being convex) lie inside
+// the shrunk curve gets none of its pixels. This spares tracing a huge curve pixel by
+// pixel only to find it off the page.
+bool CurveMissesPage(int cx, int cy, int64_t rx, int64_t ry) {
+    const int64_t right = KitWidth - 1, bottom = KitHeight - 1;
+    if (cx + rx + 1 < 0 || cx - rx - 1 > right || cy + ry + 1 < 0 || cy - ry - 1 > bottom)
+        return true;
+    if (rx < 8 || ry < 8) return false;
+    const double inside = 1 - 2.0 / double(rx) - 2.0 / double(ry);
+    for (int64_t x : {int64_t(0), right})
+        for (int64_t y : {int64_t(0), bottom}) {
+            const double u = double(x - cx) / double(rx), v = double(y - cy) / double(ry);
+            if (u * u + v * v >= inside * inside) return false;
+        }
+    return true;
 }
 
 void Plot4(int cx, int cy, int x, int y, uint8_t value) {
@@ -128,6 +198,10 @@ void DrawCircle(int16_t radius) {
     const uint8_t value = DrawValue();
     const int cx = KitX, cy = KitY;
     int x = 0, y = std::abs(int(radius)), d = 1 - y;
+    if (CurveMissesPage(cx, cy, y, y)) {
+        NoteDrawn();
+        return;
+    }
     while (x <= y) {
         Plot4(cx, cy, x, y, value);
         Plot4(cx, cy, y, x, value);
@@ -151,6 +225,10 @@ void DrawEllipse(int16_t rxIn, int16_t ryIn) {
     const int64_t rx = std::abs(int(rxIn)), ry = std::abs(int(ryIn));
     if (rx == 0 || ry == 0) {
         Line(int(cx - rx), int(cy - ry), int(cx + rx), int(cy + ry), 0xFFFF);
+        NoteDrawn();
+        return;
+    }
+    if (CurveMissesPage(cx, cy, rx, ry)) {
         NoteDrawn();
         return;
     }

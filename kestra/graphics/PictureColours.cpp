@@ -203,10 +203,12 @@ void MapToNearest(const DecodedPicture& picture, const PictureRgb* colours, int 
         plan.colourOf[i] = static_cast<uint8_t>(Nearest(picture.palette[i], colours, count));
 }
 
-// Indices drawn as they are; those past the picture's colours (damaged data) as 0.
-void DrawAsIs(const DecodedPicture& picture, PictureColourPlan& plan) {
+// Indices drawn as they are; those past the picture's colours or the mode's registers
+// (damaged data, or entries no pixel uses) as 0, so that no index leaves the mode.
+void DrawAsIs(const DecodedPicture& picture, int registers, PictureColourPlan& plan) {
+    const int limit = std::min(picture.colours, registers);
     for (int i = 0; i < 256; ++i)
-        plan.colourOf[i] = static_cast<uint8_t>(i < picture.colours ? i : 0);
+        plan.colourOf[i] = static_cast<uint8_t>(i < limit ? i : 0);
 }
 
 // Black and white pictures: 0 and the mode's white; loading their palette makes sure
@@ -260,7 +262,7 @@ void PlanRegisters(const DecodedPicture& picture, int mode, bool keepPalette,
         return static_cast<int16_t>(Nearest(picture.palette[i], set.colours, set.choices));
     };
     if (picture.colours <= set.registers) {
-        DrawAsIs(picture, plan);
+        DrawAsIs(picture, set.registers, plan);
         if (keepPalette || !picture.paletteInFile) return;
         for (int i = 0; i < picture.colours; ++i)
             plan.registers[i] = nearest(i);
@@ -268,7 +270,7 @@ void PlanRegisters(const DecodedPicture& picture, int mode, bool keepPalette,
         const auto colours = DefaultRegisterColours(mode);
         MapToNearest(picture, colours.data(), set.registers, plan);
     } else if (UsedIndicesFit(picture, set.registers)) {
-        DrawAsIs(picture, plan);
+        DrawAsIs(picture, set.registers, plan);
         if (picture.paletteInFile)
             LoadUsedEntries(picture, [&](int i) { plan.registers[i] = nearest(i); });
     } else {
@@ -283,7 +285,7 @@ void PlanVga16(const DecodedPicture& picture, bool keepPalette, const uint8_t* c
         plan.dacs[i] = Six(picture.palette[i]);
     };
     if (picture.colours <= 16) {
-        DrawAsIs(picture, plan);
+        DrawAsIs(picture, 16, plan);
         if (keepPalette || !picture.paletteInFile) return;
         for (int i = 0; i < picture.colours; ++i)
             loadDac(i);
@@ -295,7 +297,7 @@ void PlanVga16(const DecodedPicture& picture, bool keepPalette, const uint8_t* c
                     Eight({currentDacs[3 * i], currentDacs[3 * i + 1], currentDacs[3 * i + 2]});
         MapToNearest(picture, current.data(), 16, plan);
     } else if (UsedIndicesFit(picture, 16)) {
-        DrawAsIs(picture, plan);
+        DrawAsIs(picture, 16, plan);
         if (picture.paletteInFile) LoadUsedEntries(picture, loadDac);
     } else {
         QuantiseToDacs(picture, plan);

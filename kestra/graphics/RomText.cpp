@@ -8,14 +8,6 @@
 
 namespace {
 
-const uint8_t* Glyph(uint8_t c, int height) {
-    switch (height) {
-    case 14: return RomFont14[c];
-    case 16: return RomFont16[c];
-    default: return RomFont8[c];
-    }
-}
-
 // Offset of the first pixel for a justification: -1 starts at the point, 1 ends on it,
 // 0 centres on it.
 int Lead(int justify, int size) {
@@ -57,7 +49,7 @@ void DrawText(std::string_view text) {
     const uint8_t value = DrawValue();
     for (size_t i = 0; i < text.size(); ++i) {
         const uint8_t c = uint8_t(text[i]);
-        const uint8_t* glyph = Glyph(c, height);
+        const uint8_t* glyph = RomGlyph(c, height);
         const int x0 = left + cell * int(i);
         if (x0 + cell <= 0 || x0 >= KitWidth) continue;
         const bool ninth = cell == 9 && c >= 0xC0 && c <= 0xDF;

@@ -13,8 +13,9 @@
 // True when a keystroke waits in the keyboard buffer. A request for input: takes the next
 // scripted event when the buffer is empty and pumps the window, so every poll keeps the
 // screen on view. A poll that finds nothing moves the virtual clock on by 1 ms (headless)
-// or sleeps on the window's events for up to a millisecond, so that a polling loop does
-// not keep a processor busy.
+// or sleeps on the window's events (a millisecond while anything moves, until input comes
+// when nothing changed since the last poll), so that a polling loop does not keep a
+// processor busy.
 bool KeyPressed();
 // The next character from the keyboard buffer, waiting for one when it is empty. A key
 // without a character (arrows, function keys, ...) gives 0 and then its extended code.
@@ -33,3 +34,9 @@ void Sound(uint16_t hz);
 void NoSound();
 // Milliseconds since start (virtual when headless).
 uint32_t ClockMs();
+// The script interpreter executed a line, or a screen started. A headless run counts this
+// work (1 ms a line, 10 ms a screen start) toward the guards that end it when no input
+// comes or none is asked for, so that a script that loops without waiting (a screen that
+// jumps to itself) ends too; the clock the program sees does not move. Nothing in a window.
+void ChargeScriptLine();
+void ChargeScreenStart();

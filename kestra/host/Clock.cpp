@@ -1,7 +1,5 @@
-// The clock: real milliseconds in the window, a virtual clock in a headless run. The
-// virtual clock moves only through the program's own waits (by their length) and its
-// polls that find no input (1 ms each), so a headless run takes no real time at all and
-// gives the same result on every machine.
+// The clock: real milliseconds in the window, the virtual clock (VirtualClock.cpp) in a
+// headless run. In the window, the polls that find no input sleep on the event queue.
 #include "host/Bios.h"
 #include "host/HostState.h"
 
@@ -10,46 +8,58 @@
 
 namespace {
 
-uint32_t VirtualMs = 0;
 std::chrono::steady_clock::time_point Start;
 std::chrono::steady_clock::time_point LastIdlePoll;
-std::chrono::steady_clock::time_point QuietSince;
-uint32_t LastActivity = 0;
+// What the program did between two polls that found nothing (window only).
+uint32_t Delays = 0, ClockReads = 0;
+uint32_t SeenActivity = 0, SeenDelays = 0, SeenClockReads = 0;
+
+// The least time from one empty poll to the next, by what happened in between: while
+// something moves (the screen, the pointer, the window's events, the program's own
+// waits) the polls come a millisecond apart, so that an animation or a loop paced by
+// waits keeps its speed; a program that watches the clock is woken every 10 ms; when
+// nothing at all happened the next poll would see the same, so it sleeps on the event
+// queue until input comes (at most a second).
+constexpr uint32_t BusyGapMs = 1, ClockGapMs = 10, QuietGapMs = 1000;
+
+uint32_t RealMs() {
+    auto elapsed = std::chrono::steady_clock::now() - Start;
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+uint32_t IdleGapMs() {
+    if (!WindowIsOpen()) return BusyGapMs; // closed: the program is about to end
+    if (WindowActivity() != SeenActivity || Delays != SeenDelays) return BusyGapMs;
+    return ClockReads != SeenClockReads ? ClockGapMs : QuietGapMs;
+}
 
 } // namespace
 
 void StartClock() {
     Start = std::chrono::steady_clock::now();
     LastIdlePoll = Start;
-    VirtualMs = 0;
+    StartVirtualClock();
 }
 
 uint32_t ClockMs() {
-    if (Options.headless) return VirtualMs;
-    auto elapsed = std::chrono::steady_clock::now() - Start;
-    return static_cast<uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    if (Options.headless) return VirtualClockMs();
+    ++ClockReads;
+    return RealMs();
 }
 
 void IdlePoll() {
     if (Options.headless) {
-        ++VirtualMs;
+        AdvanceVirtualClock(1);
         return;
     }
-    // A program waits for the user by polling in a loop. Sleeping on the event queue
-    // until the poll is at least a millisecond after the previous empty one keeps that
-    // loop from taking a processor core; once nothing has happened for half a second the
-    // polls are spaced 5 ms apart. Input wakes the sleep at once, so the program still
-    // answers without delay; only loops that count polls run slower while all is quiet.
+    // A program waits for the user by polling in a loop; sleeping on the event queue
+    // between its polls keeps that loop from taking a processor core, and input wakes
+    // the sleep at once, so the program still answers without delay.
+    SpeakerRest();
     using namespace std::chrono;
-    auto now = steady_clock::now();
-    uint32_t activity = WindowIsOpen() ? WindowActivity() : 0;
-    if (activity != LastActivity) {
-        LastActivity = activity;
-        QuietSince = now;
-    }
-    auto gap = now - QuietSince > milliseconds(500) ? milliseconds(5) : milliseconds(1);
-    auto since = now - LastIdlePoll;
+    auto gap = milliseconds(IdleGapMs());
+    auto since = steady_clock::now() - LastIdlePoll;
     if (since < gap) {
         auto left = duration_cast<microseconds>(gap - since).count();
         uint32_t ms = static_cast<uint32_t>((left + 999) / 1000);
@@ -58,19 +68,24 @@ void IdlePoll() {
         else
             std::this_thread::sleep_for(milliseconds(ms));
     }
-    LastIdlePoll = std::chrono::steady_clock::now();
+    LastIdlePoll = steady_clock::now();
+    SeenActivity = WindowIsOpen() ? WindowActivity() : 0;
+    SeenDelays = Delays;
+    SeenClockReads = ClockReads;
 }
 
 void Delay(uint16_t ms) {
     if (Options.headless) {
-        VirtualMs += ms;
+        AdvanceVirtualClock(ms);
         CheckInputEnded();
         return;
     }
-    uint32_t end = ClockMs() + ms;
+    ++Delays;
+    SpeakerRest();
+    uint32_t end = RealMs() + ms;
     for (;;) {
         if (WindowIsOpen()) WindowPump();
-        int32_t left = static_cast<int32_t>(end - ClockMs());
+        int32_t left = static_cast<int32_t>(end - RealMs());
         if (left <= 0) break;
         if (WindowIsOpen())
             WindowIdle(static_cast<uint32_t>(left));

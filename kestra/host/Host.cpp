@@ -1,167 +1,35 @@
-// Start and end of kestra on the host: the host options, the DOS command line that
-// follows them, and the close of the display on every way out.
+// Start and end of the native kestra: the host options (Options.cpp) checked against the
+// machine, the window opened, and the close of the display on every way out.
 #include "host/Host.h"
 
-#include "graphics/Screen.h"
-#include "host/Bios.h"
 #include "host/HostState.h"
 
 #include <SDL.h>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <string>
 #include <sys/stat.h>
-#include <vector>
 
-HostOptions Options;
-
-namespace {
-
-std::vector<const char*> ProgramArgs;
-void (*CloseHandler)() = nullptr;
-bool Closing = false;
-
-constexpr const char* Usage =
-    "usage: kestra [HOST OPTIONS] [FIRST [SECOND]]\n"
-    "  --headless          no window, no sound, a virtual clock\n"
-    "  --input FILE        keyboard and mouse events from FILE before any real input\n"
-    "  --shots DIR         folder for the input file's shots (default: current folder)\n"
-    "  --adapter NAME      svga (default), vga, ega, cga or hercules\n"
-    "  --no-mouse          run as if no mouse were present\n"
-    "  --printer PATH      where LPT1 output goes (default /dev/lp0)\n"
-    "  --sound-log FILE    one line per speaker change\n"
-    "  --scale N           window size (1 to 16)\n"
-    "  --fullscreen        full screen (Alt+Enter toggles; Ctrl+F5 saves the screen)\n"
-    "  --                  ends the host options\n";
-
-bool Fail(const char* what, const char* detail) {
-    fprintf(stderr, "kestra: %s%s\n", what, detail);
-    return false;
-}
-
-// One option; value receives the argument of an option that takes one.
-bool ParseOption(const std::string& name, const char* value, bool* usedValue) {
-    *usedValue = false;
-    auto needValue = [&]() {
-        if (!value) return Fail("missing value after ", name.c_str());
-        *usedValue = true;
-        return true;
-    };
-    if (name == "--help") {
-        fputs(Usage, stdout);
-        exit(0);
-    }
-    if (name == "--headless")
-        Options.headless = true;
-    else if (name == "--no-mouse")
-        Options.noMouse = true;
-    else if (name == "--fullscreen")
-        Options.fullscreen = true;
-    else if (name == "--input") {
-        if (!needValue()) return false;
-        Options.inputFile = value;
-    } else if (name == "--shots") {
-        if (!needValue()) return false;
-        Options.shotsFolder = value;
-    } else if (name == "--adapter") {
-        if (!needValue()) return false;
-        Options.adapter = value;
-    } else if (name == "--printer") {
-        if (!needValue()) return false;
-        Options.printer = value;
-    } else if (name == "--sound-log") {
-        if (!needValue()) return false;
-        Options.soundLog = value;
-    } else if (name == "--scale") {
-        if (!needValue()) return false;
-        const char* end = value + strlen(value);
-        auto [stop, ec] = std::from_chars(value, end, Options.scale);
-        if (ec != std::errc() || stop != end || Options.scale < 1 || Options.scale > 16)
-            return Fail("--scale needs a whole number from 1 to 16, not ", value);
-    } else {
-        return Fail("unknown option (--help lists them): ", name.c_str());
-    }
+bool HostOffersOption(const std::string&) {
     return true;
 }
-
-bool ParseOptions(int argc, char** argv) {
-    int i = 1;
-    for (; i < argc && strncmp(argv[i], "--", 2) == 0; ++i) {
-        if (strcmp(argv[i], "--") == 0) {
-            ++i;
-            break;
-        }
-        // Both "--input FILE" and "--input=FILE".
-        std::string name = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        size_t equals = name.find('=');
-        if (equals != std::string::npos) {
-            value = argv[i] + equals + 1;
-            name.resize(equals);
-        }
-        bool usedValue;
-        if (!ParseOption(name, value, &usedValue)) return false;
-        if (usedValue && equals == std::string::npos)
-            ++i;
-        else if (!usedValue && equals != std::string::npos)
-            return Fail("no value is taken by ", name.c_str());
-    }
-    for (; i < argc; ++i)
-        ProgramArgs.push_back(argv[i]);
-    return true;
-}
-
-} // namespace
 
 bool HostStart(int argc, char** argv) {
-    if (!ParseOptions(argc, argv)) return false;
-    if (!SetEmulatedAdapter(Options.adapter.c_str()))
-        return Fail("unknown adapter (svga, vga, ega, cga or hercules): ", Options.adapter.c_str());
-    if (!Options.inputFile.empty() && !LoadInputScript(Options.inputFile.c_str())) return false;
+    if (!ReadHostOptions(argc, argv)) return false;
     // A wrong shots folder is better told now than at every shot.
     struct stat folder;
     if (stat(Options.shotsFolder.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
-        return Fail("the shots folder does not exist: ", Options.shotsFolder.c_str());
+        return HostFail("the shots folder does not exist: ", Options.shotsFolder.c_str());
     if (!Options.soundLog.empty() && !OpenSoundLog(Options.soundLog.c_str())) return false;
     StartClock();
     if (!Options.headless && !WindowOpen()) return false;
     return true;
 }
 
-int ProgramArgCount() {
-    return static_cast<int>(ProgramArgs.size());
-}
-
-const char* ProgramArg(int i) {
-    return i >= 1 && i <= ProgramArgCount() ? ProgramArgs[i - 1] : "";
-}
-
-const char* HostPrinterPath() {
-    return Options.printer.c_str();
-}
-
-void HostCloseDisplay() {
-    SpeakerShutdown();
-    WindowClose();
-}
-
 void HostExit(int status) {
     HostCloseDisplay();
     fflush(stdout);
-    SDL_Quit();
+    // Not SDL_Quit: it would destroy the window that WindowClose keeps (Window.cpp); the
+    // window system frees it with the program. The sound device is closed already.
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     exit(status);
-}
-
-void SetWindowCloseHandler(void (*handler)()) {
-    CloseHandler = handler;
-}
-
-void WindowClosedByUser() {
-    // Closing again while the close runs (or a handler that returns) ends at once.
-    if (Closing || !CloseHandler) HostExit(0);
-    Closing = true;
-    CloseHandler();
-    HostExit(0);
 }

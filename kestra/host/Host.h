@@ -11,11 +11,18 @@ bool HostStart(int argc, char** argv);
 // "" for a number beyond them.
 int ProgramArgCount();
 const char* ProgramArg(int i);
+// The folder given by --export ("" without it) and whether --check was given: the
+// presentation is then walked headless instead of played.
+const char* HostExportFolder();
+bool HostCheckRequested();
+// The export plays its screens one after another, each as a headless run of its own: the
+// virtual clock, and with it the end of a run without input, starts again from 0.
+void RestartHeadlessClock();
 // LPT1 as given by --printer (default /dev/lp0).
 const char* HostPrinterPath();
 // Closes the window (or finishes the headless run) and silences the speaker, so that the
-// terminal kestra was started from shows the closing text. Drawing and input calls stay
-// harmless afterwards.
+// terminal kestra was started from shows the closing text; the program ends soon after.
+// Drawing and input calls stay harmless afterwards.
 void HostCloseDisplay();
 // Closes the display when still open and ends the program with the status.
 [[noreturn]] void HostExit(int status);

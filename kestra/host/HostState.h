@@ -20,12 +20,32 @@ struct HostOptions {
 };
 extern HostOptions Options;
 
-// ---- Clock (Clock.cpp) ---------------------------------------------------------------
+// ---- Options (Options.cpp; each build's start and end in its Host.cpp) ------------------
+// Reads the host options into Options, and the DOS command line after them; sets the
+// adapter and loads the input file. False after a message on stderr.
+bool ReadHostOptions(int argc, char** argv);
+// Whether this build has the option (the browser's page has fewer).
+bool HostOffersOption(const std::string& name);
+// Writes "kestra: what detail" on stderr; false.
+bool HostFail(const char* what, const char* detail);
+// The window was closed by its user: ends the program through the close handler.
+void WindowClosedByUser();
+
+// ---- Clock (Clock.cpp; the headless clock in VirtualClock.cpp) --------------------------
 void StartClock();
+// The virtual clock of a headless run and its work clock: both start from 0; the clock
+// moves only when told to.
+void StartVirtualClock();
+uint32_t VirtualClockMs();
+void AdvanceVirtualClock(uint32_t ms);
 // A request for input found nothing: headless, the virtual clock moves on 1 ms; in the
-// window, a poll loop is slowed to about one poll a millisecond by sleeping on the event
-// queue, so that waiting for the user costs no processor time.
+// window, the poll sleeps on the event queue: a millisecond while the screen, the pointer
+// or the program's waits move, 10 ms while the program reads the clock, and until input
+// comes when nothing changed since the last poll, so that waiting for the user costs no
+// processor time.
 void IdlePoll();
+// Headless: the work charged for script lines and screen starts, in ms (0 in a window).
+uint64_t WorkMs();
 
 // ---- Input (Input.cpp) ---------------------------------------------------------------
 bool LoadInputScript(const char* path); // false after a message on stderr
@@ -38,9 +58,13 @@ uint32_t CurrentPoll();
 // A mouse read: a request for input of its own (events, clock) unless it follows an empty
 // keyboard poll, whose poll of the program it completes.
 void BeginMouseRead();
-// Ends a headless run 60 s of clock time after the input file was used up, or after 10
-// minutes without a request for input while the file still holds events.
+// Ends a headless run 60 s after the input file was used up (of clock time, or of work
+// charged for script lines and screen starts), or after 10 minutes of such work without a
+// request for input while the file still holds events (the program's own waits do not
+// count there: a presentation may wait long before it asks).
 void CheckInputEnded();
+// Starts the guards afresh from the clock as it stands (after the clock itself restarts).
+void RestartInputGuards();
 // True while events of the input file remain (real input is ignored until then).
 bool ScriptActive();
 // A keystroke typed in the window; dropped when the buffer is full, as the BIOS does.
@@ -76,13 +100,21 @@ uint32_t WindowActivity();
 // Puts the system's pointer over the picture's (x, y) when the real mouse drives it.
 void WindowWarpMouse(int x, int y);
 
-// ---- Pictures of the screen (ScreenShot.cpp) -------------------------------------------
+// ---- Pictures of the screen (ScreenPicture.cpp, ScreenShot.cpp) ------------------------
 // The screen on view as the user sees it: the visible page through the palette with the
 // mouse pointer over it, 3 bytes a pixel.
 void ComposeScreen(std::vector<uint8_t>* rgb, int* width, int* height);
-// Writes that picture as a PNG file; false after a message on stderr.
+// Writes that picture as a PNG file (the page is handed it under the file's name); false
+// after a message on stderr.
 bool WriteScreenPng(const std::string& path);
 
-// ---- Speaker (Speaker.cpp) -------------------------------------------------------------
+// ---- Speaker (Speaker.cpp: the tone and the sound log; Audio.cpp: the sound device) ------
 bool OpenSoundLog(const char* path); // false after a message on stderr
 void SpeakerShutdown();
+// The sound device plays the speaker's new tone (0: silence); not in a headless run.
+void PlayTone(uint16_t hz);
+// The tone ends with the program: the device is let go.
+void CloseSoundDevice();
+// Native, called while the program waits: closes the sound device after some seconds of
+// silence.
+void SpeakerRest();

@@ -173,26 +173,67 @@ bool ParseKeyName(std::string_view name, uint8_t* character, uint8_t* extended) 
     return false;
 }
 
-bool ParseInputScript(std::string_view script, std::vector<ScriptEvent>* events,
-                      std::string* error) {
-    int number = 0;
-    // Editors on some systems start UTF-8 files with a byte order mark.
-    if (script.substr(0, 3) == "\xEF\xBB\xBF") script.remove_prefix(3);
-    while (!script.empty()) {
-        size_t end = script.find('\n');
-        std::string_view line = script.substr(0, end);
-        script = end == std::string_view::npos ? std::string_view() : script.substr(end + 1);
-        ++number;
+namespace {
+
+enum class LineRead : uint8_t { Line, End, TooLong };
+
+// The next line without its line end; a line longer than the bound is not read further.
+LineRead ReadLine(FILE* file, std::string* line) {
+    line->clear();
+    int c;
+    while ((c = getc(file)) != EOF) {
+        if (c == '\n') return LineRead::Line;
+        if (line->size() == MaxInputLineBytes) return LineRead::TooLong;
+        line->push_back(static_cast<char>(c));
+    }
+    return line->empty() ? LineRead::End : LineRead::Line;
+}
+
+} // namespace
+
+InputRead ReadInputEvents(InputFile* input, std::vector<ScriptEvent>* events, std::string* error) {
+    std::string text;
+    for (;;) {
+        LineRead read = ReadLine(input->file, &text);
+        if (read == LineRead::End) return InputRead::End;
+        ++input->lines;
+        if (read == LineRead::TooLong) {
+            *error = std::to_string(input->lines) + ": the line is longer than " +
+                     std::to_string(MaxInputLineBytes) + " bytes";
+            return InputRead::Wrong;
+        }
+        std::string_view line = text;
+        // Editors on some systems start UTF-8 files with a byte order mark.
+        if (input->lines == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         size_t first = 0;
         while (first < line.size() && IsBlank(line[first]))
             ++first;
         if (first == line.size() || line[first] == '#') continue;
         std::string why;
+        size_t before = events->size();
         if (!ParseLine(line.substr(first), events, &why)) {
-            *error = std::to_string(number) + ": " + why;
-            return false;
+            events->resize(before);
+            *error = std::to_string(input->lines) + ": " + why;
+            return InputRead::Wrong;
         }
+        // A `text` line with nothing after the word types nothing.
+        if (events->size() > before) return InputRead::Events;
     }
-    return true;
+}
+
+bool ParseInputScript(std::string_view script, std::vector<ScriptEvent>* events,
+                      std::string* error) {
+    if (script.empty()) return true;
+    InputFile input;
+    input.file = fmemopen(const_cast<char*>(script.data()), script.size(), "r");
+    if (!input.file) {
+        *error = "0: cannot be read";
+        return false;
+    }
+    InputRead read;
+    while ((read = ReadInputEvents(&input, events, error)) == InputRead::Events) {
+    }
+    fclose(input.file);
+    return read == InputRead::End;
 }

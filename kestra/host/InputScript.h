@@ -1,9 +1,10 @@
 // The input file of a scripted run: keyboard and mouse events, waits and screen shots,
-// one per line, read completely at start-up so that a wrong line is reported before the
-// program runs.
+// one per line. The file is read a line at a time as its events are taken, so that any
+// length (or a device that never ends) costs no more memory than one line.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +23,23 @@ struct ScriptEvent {
     std::string name;      // Shot: the picture's name without ".png"
 };
 
-// Parses the text of an input file. On a wrong line: false, with "LINE: what is wrong"
-// in error. A `text` line becomes one Key event per character.
+// Longer lines are refused: nothing sensible is that long, and a file without line ends
+// (/dev/zero) must not be read into memory whole.
+constexpr size_t MaxInputLineBytes = 4096;
+
+// An input file being read; lines counts the lines read so far.
+struct InputFile {
+    FILE* file = nullptr;
+    int lines = 0;
+};
+
+enum class InputRead : uint8_t { Events, End, Wrong };
+// Reads lines until one gives events (appended to events: a `text` line gives one Key
+// event per character), the file ends, or a line is wrong or too long: then error holds
+// "LINE: what is wrong".
+InputRead ReadInputEvents(InputFile* input, std::vector<ScriptEvent>* events, std::string* error);
+
+// The events of the whole text of an input file; false with error as above.
 bool ParseInputScript(std::string_view script, std::vector<ScriptEvent>* events,
                       std::string* error);
 

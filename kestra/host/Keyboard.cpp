@@ -10,14 +10,19 @@
 // `press` does not hold events back: its `release` has to come through. Emptying the
 // keyboard buffer is not a request for input, and the wait for released buttons before it
 // takes events only while a scripted button is held.
+//
+// The input file is read as its events are taken, one event ahead, so that whether events
+// remain is known at every request. A regular file is also read through once at start, so
+// that a wrong line is reported before the program runs; from a pipe or a device, a wrong
+// line ends the run with status 1 when it is reached.
 #include "host/Bios.h"
 #include "host/Host.h"
 #include "host/HostState.h"
 #include "host/InputScript.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <deque>
+#include <sys/stat.h>
 
 namespace {
 
@@ -31,21 +36,24 @@ int BufferHead = 0, BufferCount = 0;
 // After ReadKey gave the 0 of an extended key, the code that follows it.
 int PendingExtended = -1;
 
-std::vector<ScriptEvent> Script;
-size_t ScriptNext = 0;
+std::string InputPath;
+InputFile Input;
+// Events read from the file and not yet taken: at least one while the file holds more.
+std::deque<ScriptEvent> Upcoming;
 bool Waiting = false;
 uint32_t WaitEnd = 0;
-// Clock time since which no input has arrived (for the end of a headless run).
+// Clock time and work since which no input has arrived (for the end of a headless run).
 uint32_t IdleSince = 0;
+uint64_t IdleWork = 0;
 uint32_t PollCount = 0;
 // The last request was a keyboard poll that found nothing: a mouse read now belongs to the
 // same poll of the program (its input service reads the keyboard, then the mouse).
 bool MouseReadJoinsPoll = false;
 
 constexpr uint32_t InputEndMs = 60000;
-// A headless program that only waits, never asking for the input still in the file.
+// A headless program that works on and on, never asking for the input still in the file.
 constexpr uint32_t NoRequestEndMs = 600000;
-uint32_t LastRequestMs = 0;
+uint64_t LastRequestWork = 0;
 // Inside the wait for released buttons before the keyboard buffer is emptied.
 bool Flushing = false;
 
@@ -53,33 +61,69 @@ bool NothingPending() {
     return BufferCount == 0 && PendingExtended < 0 && !MouseClickPending();
 }
 
+// Keeps an event read ahead while the file has one; false after a message when the next
+// line is wrong.
+bool ReadAhead() {
+    if (!Input.file || !Upcoming.empty()) return true;
+    std::vector<ScriptEvent> events;
+    std::string error;
+    InputRead read = ReadInputEvents(&Input, &events, &error);
+    if (read == InputRead::Wrong) {
+        fprintf(stderr, "kestra: %s:%s\n", InputPath.c_str(), error.c_str());
+        return false;
+    }
+    if (read == InputRead::End) {
+        fclose(Input.file);
+        Input.file = nullptr;
+    }
+    for (ScriptEvent& e : events)
+        Upcoming.push_back(std::move(e));
+    return true;
+}
+
+void NoteInput(uint32_t at) {
+    IdleSince = at;
+    IdleWork = WorkMs();
+}
+
+// Acts on one event; true when later events are taken at the same request (shots and
+// waits), false when the event is the one input this request gets.
+bool TakeEvent(const ScriptEvent& e) {
+    switch (e.kind) {
+    case ScriptEventKind::Shot:
+        WriteScreenPng(Options.shotsFolder + "/" + e.name + ".png");
+        return true;
+    case ScriptEventKind::Wait:
+        Waiting = true;
+        WaitEnd = ClockMs() + e.ms;
+        return true;
+    case ScriptEventKind::Key: PushKeystroke(e.character, e.extended); return false;
+    case ScriptEventKind::Click:
+        MouseScriptClick(e.buttons);
+        MouseScriptMove(e.x, e.y);
+        return false;
+    case ScriptEventKind::Move: MouseScriptMove(e.x, e.y); return false;
+    case ScriptEventKind::Press: MouseScriptPress(e.buttons); return false;
+    case ScriptEventKind::Release: MouseScriptRelease(); return false;
+    }
+    return false;
+}
+
 void TakeScriptEvents() {
-    while (ScriptNext < Script.size() || Waiting) {
+    while (!Upcoming.empty() || Waiting) {
         if (Waiting) {
             if (static_cast<int32_t>(ClockMs() - WaitEnd) < 0) return;
             Waiting = false;
-            IdleSince = WaitEnd;
+            NoteInput(WaitEnd);
             continue;
         }
-        const ScriptEvent& e = Script[ScriptNext++];
-        IdleSince = ClockMs();
-        switch (e.kind) {
-        case ScriptEventKind::Shot:
-            WriteScreenPng(Options.shotsFolder + "/" + e.name + ".png");
-            continue;
-        case ScriptEventKind::Wait:
-            Waiting = true;
-            WaitEnd = ClockMs() + e.ms;
-            continue;
-        case ScriptEventKind::Key: PushKeystroke(e.character, e.extended); return;
-        case ScriptEventKind::Click:
-            MouseScriptClick(e.buttons);
-            MouseScriptMove(e.x, e.y);
-            return;
-        case ScriptEventKind::Move: MouseScriptMove(e.x, e.y); return;
-        case ScriptEventKind::Press: MouseScriptPress(e.buttons); return;
-        case ScriptEventKind::Release: MouseScriptRelease(); return;
-        }
+        const ScriptEvent e = std::move(Upcoming.front());
+        Upcoming.pop_front();
+        NoteInput(ClockMs());
+        bool more = TakeEvent(e);
+        // A wrong line is a wrong input file, found later than at start.
+        if (!ReadAhead()) HostExit(1);
+        if (!more) return;
     }
 }
 
@@ -90,26 +134,42 @@ Keystroke PopKeystroke() {
     return k;
 }
 
+// A regular file read through once: false after a message when a line is wrong.
+// (Not opened otherwise: opening a pipe twice would lose its writer.)
+bool CheckWholeFile(const char* path) {
+    struct stat info;
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return true;
+    InputFile check;
+    check.file = fopen(path, "rb");
+    if (!check.file) return true; // told when it is opened for the run
+    std::vector<ScriptEvent> events;
+    std::string error;
+    InputRead read = InputRead::Events;
+    while (read == InputRead::Events) {
+        events.clear();
+        read = ReadInputEvents(&check, &events, &error);
+    }
+    fclose(check.file);
+    if (read != InputRead::Wrong) return true;
+    fprintf(stderr, "kestra: %s:%s\n", path, error.c_str());
+    return false;
+}
+
 } // namespace
 
 bool LoadInputScript(const char* path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    if (!CheckWholeFile(path)) return false;
+    Input.file = fopen(path, "rb");
+    if (!Input.file) {
         fprintf(stderr, "kestra: cannot read the input file %s\n", path);
         return false;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    std::string error;
-    if (!ParseInputScript(text.str(), &Script, &error)) {
-        fprintf(stderr, "kestra: %s:%s\n", path, error.c_str());
-        return false;
-    }
-    return true;
+    InputPath = path;
+    return ReadAhead();
 }
 
 bool ScriptActive() {
-    return ScriptNext < Script.size() || Waiting;
+    return !Upcoming.empty() || Waiting;
 }
 
 void PushKeystroke(uint8_t character, uint8_t extended) {
@@ -120,19 +180,25 @@ void PushKeystroke(uint8_t character, uint8_t extended) {
 
 void CheckInputEnded() {
     if (!Options.headless) return;
-    if (ScriptActive() && ClockMs() - LastRequestMs >= NoRequestEndMs) {
+    if (ScriptActive()) {
+        if (WorkMs() - LastRequestWork < NoRequestEndMs) return;
         fprintf(stderr, "kestra: no request for input in 10 minutes\n");
         HostExit(3);
     }
-    if (ScriptActive() || ClockMs() - IdleSince < InputEndMs) return;
+    if (ClockMs() - IdleSince < InputEndMs && WorkMs() - IdleWork < InputEndMs) return;
     fprintf(stderr, "kestra: input ended\n");
     HostExit(3);
+}
+
+void RestartInputGuards() {
+    NoteInput(ClockMs());
+    LastRequestWork = WorkMs();
 }
 
 void BeginPoll() {
     MouseReadJoinsPoll = false;
     ++PollCount;
-    LastRequestMs = ClockMs();
+    LastRequestWork = WorkMs();
     if (WindowIsOpen()) WindowPump();
     if (NothingPending() && (!Flushing || MouseScriptHeld())) TakeScriptEvents();
     CheckInputEnded();

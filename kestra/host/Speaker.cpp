@@ -1,60 +1,15 @@
-// The PC speaker: a square wave of the tone's frequency through SDL audio in the window;
-// headless runs are silent. With --sound-log every change of the speaker is written as a
-// line "MS tone HZ" or "MS off", MS being the clock.
+// The PC speaker, in every build: the tone it plays, handed to the build's sound device
+// (Audio.cpp) outside headless runs, which are silent. With --sound-log every change of
+// the speaker is written as a line "MS tone HZ" or "MS off", MS being the clock.
 #include "host/Bios.h"
 #include "host/HostState.h"
 
-#include <SDL.h>
-#include <atomic>
 #include <cstdio>
 
 namespace {
 
 FILE* SoundLog = nullptr;
 uint16_t ToneHz = 0; // 0: silent
-
-std::atomic<uint32_t> AudioHz{0};
-SDL_AudioDeviceID AudioDevice = 0;
-bool AudioTried = false;
-int SampleRate = 44100;
-double Phase = 0; // only touched by the audio thread
-
-// Quiet enough not to startle: the real speaker was not loud either.
-constexpr int16_t Amplitude = 4000;
-
-void FillAudio(void*, Uint8* stream, int length) {
-    auto* samples = reinterpret_cast<int16_t*>(stream);
-    int count = length / 2;
-    uint32_t hz = AudioHz.load();
-    // Tones above half the sample rate cannot be played; the speaker is silent for them.
-    if (hz == 0 || hz * 2 >= static_cast<uint32_t>(SampleRate)) {
-        for (int i = 0; i < count; ++i)
-            samples[i] = 0;
-        Phase = 0;
-        return;
-    }
-    double step = static_cast<double>(hz) / SampleRate;
-    for (int i = 0; i < count; ++i) {
-        samples[i] = Phase < 0.5 ? Amplitude : -Amplitude;
-        Phase += step;
-        if (Phase >= 1) Phase -= 1;
-    }
-}
-
-void OpenAudio() {
-    AudioTried = true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return; // no sound device: stay silent
-    SDL_AudioSpec want{}, have{};
-    want.freq = SampleRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 1;
-    want.samples = 512;
-    want.callback = FillAudio;
-    AudioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (AudioDevice == 0) return;
-    SampleRate = have.freq;
-    SDL_PauseAudioDevice(AudioDevice, 0);
-}
 
 void Change(uint16_t hz) {
     if (hz == ToneHz) return;
@@ -67,8 +22,7 @@ void Change(uint16_t hz) {
         fflush(SoundLog);
     }
     if (Options.headless) return;
-    if (!AudioTried && hz != 0) OpenAudio();
-    AudioHz.store(hz);
+    PlayTone(hz);
 }
 
 } // namespace
@@ -93,8 +47,7 @@ void NoSound() {
 
 void SpeakerShutdown() {
     Change(0);
-    if (AudioDevice) SDL_CloseAudioDevice(AudioDevice);
-    AudioDevice = 0;
+    CloseSoundDevice();
     if (SoundLog) fclose(SoundLog);
     SoundLog = nullptr;
 }

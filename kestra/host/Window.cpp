@@ -13,8 +13,6 @@
 #include <string>
 #include <unistd.h>
 
-void WindowClosedByUser(); // Host.cpp
-
 namespace {
 
 SDL_Window* Window = nullptr;
@@ -344,6 +342,13 @@ bool WindowOpen() {
     }
     int w, h;
     NaturalSize(&w, &h);
+    // The picture is made in software already; SDL's software renderer only scales it into
+    // the window's own framebuffer (shared memory under X11). An OpenGL renderer would load
+    // a graphics stack of some hundred megabytes, itself drawing in software on a machine
+    // without a graphics processor, for the same few frames. SDL_RENDER_DRIVER and
+    // SDL_FRAMEBUFFER_ACCELERATION in the environment still choose otherwise.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     Uint32 flags = SDL_WINDOW_RESIZABLE | (Options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     Window =
         SDL_CreateWindow("KESTRA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
@@ -366,16 +371,15 @@ bool WindowOpen() {
     return true;
 }
 
+// The window is only hidden; it goes when the program ends, which follows at once. While
+// SDL waits for events it wakes itself with a message to the window sent on a second
+// connection to the X server; a window destroyed before the server has read that message
+// makes the message fail, and Xlib ends the program with an error when SDL closes that
+// connection.
 void WindowClose() {
     if (!Window) return;
-    if (Sharp) SDL_DestroyTexture(Sharp);
-    if (Picture) SDL_DestroyTexture(Picture);
-    SDL_DestroyRenderer(Renderer);
-    SDL_DestroyWindow(Window);
-    Sharp = Picture = nullptr;
-    Renderer = nullptr;
+    SDL_HideWindow(Window);
     Window = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool WindowIsOpen() {

@@ -24,6 +24,7 @@ int16_t SoftPointerY = 0;
 int16_t SoftPointerLastColumn = 0;
 int16_t SoftPointerLastRow = 0;
 uint8_t SoftPointerUnder[SoftPointerHeight][SoftPointerWidth];
+bool (*InputRequestHook)(bool reportKeys) = nullptr;
 
 namespace {
 
@@ -130,6 +131,7 @@ void PollInput(bool reportKeys) {
     SelectPressed = CancelPressed = MiddlePressed = false;
     LastKey = NoKey;
     LastKeyKind = KeyKindNone;
+    if (InputRequestHook && InputRequestHook(reportKeys)) return;
     if (KeyPressed())
         ReadKeystroke(reportKeys);
     else if (MouseInUse())

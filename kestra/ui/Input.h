@@ -41,6 +41,12 @@ extern int16_t SoftPointerLastColumn; // last saved column, 0..11
 extern int16_t SoftPointerLastRow;    // last saved row, 0..15
 extern uint8_t SoftPointerUnder[SoftPointerHeight][SoftPointerWidth];
 
+// While set, something other than the user answers the requests for input (the export
+// takes its picture of a screen at the screen's first request). The hook is called at the
+// start of every poll, after the results have been cleared; when it returns true it has
+// set the results itself and the poll reads neither keyboard nor mouse.
+extern bool (*InputRequestHook)(bool reportKeys);
+
 // One non-blocking poll: at most one keystroke, else the mouse state. Moves the pointer by
 // the arrow keys (and the digit keys in graphics modes).
 void PollInput(bool reportKeys);

@@ -18,14 +18,15 @@ int16_t BoxLeft = 0, BoxTop = 0, BoxRight = 0, BoxBottom = 0;
 int16_t BoxTextWidth = 0;
 int16_t BoxTextX = 0;
 int16_t BoxLineY = 0;
-uint8_t* BoxSaveBuffer = nullptr;
-int32_t BoxSaveSize = 0;
 int16_t BoxSaveWidth = 0;
 int16_t BoxSaveHeight = 0;
 int16_t BoxSaveX = 0, BoxSaveY = 0;
 
 namespace {
 
+// The pixels under the open box.
+uint8_t* BoxSaveBuffer = nullptr;
+int32_t BoxSaveSize = 0;
 // The mode the saved area was taken in: it is put back only into the same mode.
 int16_t BoxSaveMode = -1;
 

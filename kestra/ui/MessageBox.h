@@ -24,9 +24,7 @@ extern int16_t BoxTextWidth; // pixel width of the longest line
 extern int16_t BoxTextX;     // x of the lines
 extern int16_t BoxLineY;     // top y of the last line drawn
 
-// The pixels under the open box (only one box is open at a time).
-extern uint8_t* BoxSaveBuffer;
-extern int32_t BoxSaveSize;
+// Where the pixels under the open box were saved (only one box is open at a time).
 extern int16_t BoxSaveWidth; // bytes per row, see PixelsToImageBytes
 extern int16_t BoxSaveHeight;
 extern int16_t BoxSaveX, BoxSaveY; // lower-left corner

@@ -7,22 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "dos/dos_error.h"
 #include "dos/dos_name.h"
 
 namespace {
-
-// DOS and runtime error numbers.
-enum : int16_t {
-    FileNotFound = 2,
-    PathNotFound = 3,
-    AccessDenied = 5,
-    DiskReadError = 100,
-    DiskWriteError = 101,
-    FileNotAssigned = 102,
-    FileNotOpen = 103,
-    NotOpenForInput = 104,
-    NotOpenForOutput = 105,
-};
 
 constexpr int CtrlZ = 26;
 
@@ -43,18 +31,18 @@ void SetIoError(int16_t code) {
 
 int16_t OpenErrorFromErrno(int error) {
     switch (error) {
-    case ENOENT: return FileNotFound;
-    case ENOTDIR: return PathNotFound;
-    default: return AccessDenied;
+    case ENOENT: return dos_not_found;
+    case ENOTDIR: return dos_path_not_found;
+    default: return dos_access_denied;
     }
 }
 
 // Closes the slot; the code of the close (0, or 103 when it was not open).
 int16_t CloseSlot(TextSlot& slot) {
-    if (slot.File == nullptr) return FileNotOpen;
+    if (slot.File == nullptr) return dos_file_not_open;
     const bool failed = std::fclose(slot.File) != 0;
     slot.File = nullptr;
-    return failed ? (slot.Writing ? DiskWriteError : DiskReadError) : 0;
+    return failed ? (slot.Writing ? dos_disk_write_error : dos_disk_read_error) : 0;
 }
 
 void AssignSlot(TextSlot& slot, std::string_view name) {
@@ -66,12 +54,12 @@ void AssignSlot(TextSlot& slot, std::string_view name) {
 
 void OpenSlot(TextSlot& slot, bool forWriting) {
     CloseSlot(slot);
-    if (!slot.Assigned) return SetIoError(FileNotAssigned);
+    if (!slot.Assigned) return SetIoError(dos_file_not_assigned);
     char path[1024];
     if (!dos_resolve(slot.Name.CStr(), path, sizeof path, forWriting))
-        return SetIoError(forWriting ? PathNotFound : FileNotFound);
+        return SetIoError(forWriting ? dos_path_not_found : dos_not_found);
     std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) return SetIoError(AccessDenied);
+    if (std::filesystem::is_directory(path, ignored)) return SetIoError(dos_access_denied);
     slot.File = std::fopen(path, forWriting ? "wb" : "rb");
     if (slot.File == nullptr) return SetIoError(OpenErrorFromErrno(errno));
     slot.Writing = forWriting;
@@ -80,11 +68,11 @@ void OpenSlot(TextSlot& slot, bool forWriting) {
 bool ReadableSlot(TextSlot& slot) {
     if (PendingIo != 0) return false;
     if (slot.File == nullptr) {
-        SetIoError(FileNotOpen);
+        SetIoError(dos_file_not_open);
         return false;
     }
     if (slot.Writing) {
-        SetIoError(NotOpenForInput);
+        SetIoError(dos_not_open_for_input);
         return false;
     }
     return true;
@@ -112,7 +100,7 @@ int ReadSlotLine(TextSlot& slot, char* out, int capacity) {
         }
         if (length < capacity) out[length++] = static_cast<char>(c);
     }
-    if (std::ferror(slot.File)) SetIoError(DiskReadError);
+    if (std::ferror(slot.File)) SetIoError(dos_disk_read_error);
     out[length] = '\0';
     return length;
 }
@@ -181,11 +169,11 @@ bool ScreenTextFileEnd() {
 
 void WriteListTextLine(std::string_view text) {
     if (PendingIo != 0) return;
-    if (ListSlot.File == nullptr) return SetIoError(FileNotOpen);
-    if (!ListSlot.Writing) return SetIoError(NotOpenForOutput);
+    if (ListSlot.File == nullptr) return SetIoError(dos_file_not_open);
+    if (!ListSlot.Writing) return SetIoError(dos_not_open_for_output);
     const bool ok = std::fwrite(text.data(), 1, text.size(), ListSlot.File) == text.size() &&
                     std::fputs("\r\n", ListSlot.File) >= 0;
-    if (!ok) SetIoError(DiskWriteError);
+    if (!ok) SetIoError(dos_disk_write_error);
 }
 
 // The scrambling shift and the three decoded values that stand for the blank, the

@@ -1,7 +1,8 @@
 // The command.com wrapper for DOSBox: a screen starts a real DOS program (a few bytes of
 // machine code made here, which writes a file into the presentation's folder), DOSBox
 // runs it with that folder as drive C:, and kestra's screen goes on afterwards.
-#include "../../kestra/engine/tests/Headless.h"
+#include "testing/child_process.h"
+#include "testing/headless_kestra.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,7 +22,7 @@ std::string HelloCom() {
 }
 
 bool DosBoxInstalled() {
-    return std::system("command -v dosbox >/dev/null 2>&1") == 0;
+    return RunChild({"sh", "-c", "command -v dosbox"}).status == 0;
 }
 
 struct DosStart {

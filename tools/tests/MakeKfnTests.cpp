@@ -5,15 +5,13 @@
 #include <zlib.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "graphics/Kit.h"
+#include "testing/child_process.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -101,43 +99,32 @@ std::string Bdf(int w, int ascent, int descent) {
 class MakeKfn : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/make-kfn-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
         SetVideoMode(19);
         SetColor(15);
     }
-    void TearDown() override {
-        FreeFont(-1);
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { FreeFont(-1); }
     std::string Write(const std::string& name, const std::string& bytes) {
-        std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
-        return dir + "/" + name;
+        WriteFile(folder.Path(name), bytes);
+        return folder.Path(name);
     }
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
         return Write(name, std::string(bytes.begin(), bytes.end()));
     }
     std::string WriteGzip(const std::string& name, const std::vector<uint8_t>& bytes) {
-        const std::string path = dir + "/" + name;
+        const std::string path = folder.Path(name);
         gzFile f = gzopen(path.c_str(), "wb");
         EXPECT_NE(f, nullptr);
         gzwrite(f, bytes.data(), unsigned(bytes.size()));
         gzclose(f);
         return path;
     }
-    // Runs make_kfn; the exit status, its messages in `messages`.
-    int Run(const std::string& args, std::string* messages = nullptr) {
-        const std::string command =
-            std::string(MAKE_KFN_BIN) + " " + args + " 2>'" + dir + "/messages'";
-        const int status = std::system(command.c_str());
-        if (messages) {
-            std::ifstream f(dir + "/messages");
-            std::stringstream s;
-            s << f.rdbuf();
-            *messages = s.str();
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // Runs make_kfn with the arguments; the exit status, its messages in `messages`.
+    int Run(const std::vector<std::string>& args, std::string* messages = nullptr) {
+        std::vector<std::string> argv = {MAKE_KFN_BIN};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const ChildResult r = RunChild(argv);
+        if (messages) *messages = r.err;
+        return r.status;
     }
     // Every character 32-126 drawn alone, top-justified at (10, 10), must show exactly the
     // glyph of the source font, `scale` times enlarged, and advance by its width.
@@ -161,12 +148,13 @@ class MakeKfn : public ::testing::Test {
                 }
         }
     }
-    std::string dir;
+    TempFolder folder;
+    const std::string dir = folder.Path();
 };
 
 TEST_F(MakeKfn, Psf1WithoutTable) {
     const std::string in = Write("font.psf", Psf1(14));
-    ASSERT_EQ(Run("'" + in + "' '" + dir + "/ONE.KFN'"), 0);
+    ASSERT_EQ(Run({in, dir + "/ONE.KFN"}), 0);
     ExpectGlyphs(dir + "/ONE.KFN", 8, 14);
 }
 
@@ -174,7 +162,7 @@ TEST_F(MakeKfn, GzippedPsf2FindsCharactersThroughItsUnicodeTable) {
     // 12 pixels wide: two bytes a row.
     const std::string in = WriteGzip("font.psfu.gz", Psf2(12, 20));
     std::string messages;
-    ASSERT_EQ(Run("'" + in + "' '" + dir + "/two.kfn'", &messages), 0);
+    ASSERT_EQ(Run({in, dir + "/two.kfn"}, &messages), 0);
     // "B" only appears in a sequence: it is reported and left blank.
     EXPECT_NE(messages.find("left blank: B"), std::string::npos) << messages;
     FreeFont(-1);
@@ -192,8 +180,8 @@ TEST_F(MakeKfn, GzippedPsf2FindsCharactersThroughItsUnicodeTable) {
 
 TEST_F(MakeKfn, Psf2GlyphsAndScale) {
     const std::string in = Write("font.psfu", Psf2(12, 20));
-    ASSERT_EQ(Run("'" + in + "' '" + dir + "/two.kfn'"), 0);
-    ASSERT_EQ(Run("--scale 2 '" + in + "' '" + dir + "/big.kfn'"), 0);
+    ASSERT_EQ(Run({in, dir + "/two.kfn"}), 0);
+    ASSERT_EQ(Run({"--scale", "2", in, dir + "/big.kfn"}), 0);
     // Characters from the whole table ("B" is blank, see above), plain and doubled.
     for (const std::string& kfn : {dir + "/two.kfn", dir + "/big.kfn"}) {
         const int scale = kfn.ends_with("big.kfn") ? 2 : 1;
@@ -217,7 +205,7 @@ TEST_F(MakeKfn, Psf2GlyphsAndScale) {
 
 TEST_F(MakeKfn, BdfGlyphsLandInTheirCell) {
     const std::string in = Write("font.bdf", Bdf(10, 13, 3));
-    ASSERT_EQ(Run("'" + in + "' '" + dir + "/bdf.kfn'"), 0);
+    ASSERT_EQ(Run({in, dir + "/bdf.kfn"}), 0);
     // The source leaves column 0 and row 0 outside every glyph's box.
     FreeFont(-1);
     ASSERT_GT(LoadFontFile((dir + "/bdf.kfn").c_str()), 0);
@@ -240,7 +228,7 @@ TEST_F(MakeKfn, BaselineOfTheMadeFontIsUnderA) {
     // "A" leaves its three bottom rows blank: bottom-justified text puts its lowest ink
     // on the given y.
     const std::string in = Write("font.psf", Psf1(16));
-    ASSERT_EQ(Run("'" + in + "' '" + dir + "/f.kfn'"), 0);
+    ASSERT_EQ(Run({in, dir + "/f.kfn"}), 0);
     ASSERT_GT(LoadFontFile((dir + "/f.kfn").c_str()), 0);
     SetFontJustify(-1, -1);
     MoveTo(20, 100);
@@ -263,7 +251,7 @@ class MakeKfnRefuses : public MakeKfn, public ::testing::WithParamInterface<BadF
 TEST_P(MakeKfnRefuses, WithAMessageAndNoFile) {
     const std::string in = Write("bad", GetParam().bytes);
     std::string messages;
-    EXPECT_EQ(Run("'" + in + "' '" + dir + "/out.kfn'", &messages), 1);
+    EXPECT_EQ(Run({in, dir + "/out.kfn"}, &messages), 1);
     EXPECT_NE(messages.find(GetParam().message), std::string::npos) << messages;
     EXPECT_FALSE(std::filesystem::exists(dir + "/out.kfn"));
     EXPECT_FALSE(std::filesystem::exists(dir + "/out.kfn.part"));
@@ -313,11 +301,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MakeKfn, UsageAndMissingInput) {
     std::string messages;
-    EXPECT_EQ(Run("", &messages), 2);
+    EXPECT_EQ(Run({}, &messages), 2);
     EXPECT_NE(messages.find("usage: make_kfn"), std::string::npos);
-    EXPECT_EQ(Run("--scale 9 a b", &messages), 2);
+    EXPECT_EQ(Run({"--scale", "9", "a", "b"}, &messages), 2);
     EXPECT_NE(messages.find("--scale takes a number from 1 to 8"), std::string::npos);
-    EXPECT_EQ(Run("'" + dir + "/none.psf' '" + dir + "/x.kfn'", &messages), 1);
+    EXPECT_EQ(Run({dir + "/none.psf", dir + "/x.kfn"}, &messages), 1);
     EXPECT_NE(messages.find("none.psf: cannot open it"), std::string::npos) << messages;
 }
 

@@ -2,43 +2,26 @@
 // it refuses.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
+
+#include "testing/child_process.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
 class ScrambleTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/scramble-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
     // Runs scramble on `input`; returns the exit status, the output file in `out`.
     int Run(const std::string& args, const std::string& input, std::string* out = nullptr,
             std::string* err = nullptr) {
-        std::ofstream(dir + "/in", std::ios::binary) << input;
-        std::string command = std::string(SCRAMBLE_BIN) + " " + args + " '" + dir + "/in' '" + dir +
-                              "/out' 2>'" + dir + "/err'";
-        int status = std::system(command.c_str());
-        if (out) *out = Slurp(dir + "/out");
-        if (err) *err = Slurp(dir + "/err");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        WriteFile(folder.Path("in"), input);
+        ChildResult r = RunChild({SCRAMBLE_BIN, args, folder.Path("in"), folder.Path("out")});
+        if (out) *out = ReadFile(folder.Path("out"));
+        if (err) *err = r.err;
+        return r.status;
     }
-    static std::string Slurp(const std::string& name) {
-        std::ifstream f(name, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
-    std::string dir;
+    TempFolder folder;
 };
 
 TEST_F(ScrambleTest, ScreenFileStartsWithACommentLineAndKeepsLineEnds) {
@@ -58,26 +41,25 @@ TEST_F(ScrambleTest, TextFileStartsWithItsMarker) {
                                8));
 }
 
-TEST_F(ScrambleTest, BytesThatCannotBeWrittenAreRefused) {
-    for (char bad : {'\x03', '\x06', '\x13', '\x10', '\x11', '\x12'}) {
-        SCOPED_TRACE(int(bad));
-        std::string err;
-        std::remove((dir + "/out").c_str());
-        EXPECT_EQ(Run("screen", std::string("ok\r\nP") + bad + "\r\n", nullptr, &err), 1);
-        EXPECT_NE(err.find("line 2"), std::string::npos) << err;
-        EXPECT_FALSE(std::filesystem::exists(dir + "/out"));
-    }
+class RefusedByte : public ScrambleTest, public testing::WithParamInterface<char> {};
+
+TEST_P(RefusedByte, FailsTheFileWithItsLine) {
+    std::string err;
+    EXPECT_EQ(Run("screen", std::string("ok\r\nP") + GetParam() + "\r\n", nullptr, &err), 1);
+    EXPECT_NE(err.find("line 2"), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("out")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Bytes, RefusedByte,
+                         testing::Values('\x03', '\x06', '\x13', '\x10', '\x11', '\x12'),
+                         [](const auto& info) {
+                             return "byte_" + std::to_string(int(info.param));
+                         });
 
 TEST_F(ScrambleTest, Usage) {
     EXPECT_EQ(Run("other", "x"), 2);
-    std::string command = std::string(SCRAMBLE_BIN) + " screen 2>/dev/null";
-    int status = std::system(command.c_str());
-    EXPECT_EQ(WEXITSTATUS(status), 2);
-    std::string err;
-    std::string missing =
-        std::string(SCRAMBLE_BIN) + " screen /nonexistent/x '" + dir + "/o' 2>/dev/null";
-    EXPECT_EQ(WEXITSTATUS(std::system(missing.c_str())), 1);
+    EXPECT_EQ(RunChild({SCRAMBLE_BIN, "screen"}).status, 2);
+    EXPECT_EQ(RunChild({SCRAMBLE_BIN, "screen", "/nonexistent/x", folder.Path("o")}).status, 1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Drawing, effect and block commands, each a small screen script shot headless in mode 16
 // (640 x 350, white on black unless a case says otherwise).
-#include "Headless.h"
+#include "testing/case_name.h"
+#include "testing/headless_kestra.h"
 
 #include <functional>
 
@@ -185,49 +186,47 @@ const DrawCase Cases[] = {
      }},
 };
 
-TEST_F(DrawingTest, CommandsDrawTheirPixels) {
-    for (const DrawCase& c : Cases) {
-        SCOPED_TRACE(c.name);
-        Shot shot = Draw(c.script);
-        ASSERT_TRUE(shot.Loaded());
-        c.check(shot);
-    }
+class DrawingCommand : public DrawingTest, public testing::WithParamInterface<DrawCase> {};
+
+TEST_P(DrawingCommand, DrawsItsPixels) {
+    Shot shot = Draw(GetParam().script);
+    ASSERT_TRUE(shot.Loaded());
+    GetParam().check(shot);
 }
+
+INSTANTIATE_TEST_SUITE_P(Commands, DrawingCommand, testing::ValuesIn(Cases), NameOfCase());
 
 // Fades, wipes and the sprite path are paced by their waits alone, on the virtual clock:
 // two tones around the command show how long it took.
-TEST_F(DrawingTest, EffectsAreTimedByTheirWaits) {
-    struct Case {
-        std::vector<const char*> lines;
-        long waited;
-    } cases[] = {
-        {{"m16", "W10"}, 0},       // no fade in mode 16
-        {{"m18", "W10"}, 64 * 10}, // 64 steps
-        {{"m19", "W10"}, 64 * 10},
-        {{"ww1"}, 160}, // 640 / 4 strips
-        {{"wc1"}, 80},  // pairs of strips up to the centre
-        {{"wo1"}, 80},
-        {{"ws1"}, 350},          // one row at a time
-        {{"we1 0 0 100 20"}, 4}, // steps of 1, 2, 3 and 4
-        {{"KA0 0 10 10 7", "5 5", "9 9", ""}, 14},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.lines[0]);
-        std::string script = Script({"S100 1", ""});
-        for (const char* line : c.lines)
-            script += std::string(line) + "\r\n";
-        script += Script({"S200 1", ""});
-        Write("SCREEN", script);
-        RunResult r = Kestra("SCREEN", "key z\n");
-        long t100 = -1, t200 = -1;
-        for (const Tone& t : Tones(r.soundLog)) {
-            if (t.hz == 100) t100 = t.ms;
-            if (t.hz == 200) t200 = t.ms;
-        }
-        ASSERT_GE(t100, 0) << r.soundLog;
-        ASSERT_GE(t200, 0) << r.soundLog;
-        EXPECT_EQ(t200 - t100, 1 + c.waited);
-    }
+struct EffectCase {
+    const char* name;
+    std::vector<const char*> lines;
+    long waited;
+};
+
+class Effect : public DrawingTest, public testing::WithParamInterface<EffectCase> {};
+
+TEST_P(Effect, IsTimedByItsWaits) {
+    std::string script = Script({"S100 1", ""});
+    for (const char* line : GetParam().lines)
+        script += std::string(line) + "\r\n";
+    script += Script({"S200 1", ""});
+    Write("SCREEN", script);
+    RunResult r = Kestra("SCREEN", "key z\n");
+    EXPECT_EQ(Between(r.soundLog, 100, 200), 1 + GetParam().waited) << r.soundLog;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, Effect,
+    testing::Values(EffectCase{"no fade in mode 16", {"m16", "W10"}, 0},
+                    EffectCase{"fade in 64 steps in mode 18", {"m18", "W10"}, 64 * 10},
+                    EffectCase{"fade in 64 steps in mode 19", {"m19", "W10"}, 64 * 10},
+                    EffectCase{"ww in 640 / 4 strips", {"ww1"}, 160},
+                    EffectCase{"wc in pairs of strips up to the centre", {"wc1"}, 80},
+                    EffectCase{"wo in pairs of strips from the centre", {"wo1"}, 80},
+                    EffectCase{"ws one row at a time", {"ws1"}, 350},
+                    EffectCase{"we in steps of 1 2 3 and 4", {"we1 0 0 100 20"}, 4},
+                    EffectCase{"KA along its path", {"KA0 0 10 10 7", "5 5", "9 9", ""}, 14}),
+    NameOfCase());
 
 } // namespace

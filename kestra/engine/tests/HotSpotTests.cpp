@@ -1,93 +1,84 @@
 // Hot-spots and the screen loop: which definition is followed, and when the loop ends.
-#include "Headless.h"
+#include "LinkTest.h"
+#include "testing/case_name.h"
 
 namespace {
 
-constexpr Rgb Black{0, 0, 0};
+class HotSpotTest : public LinkTest {};
 
-class HotSpotTest : public HeadlessTest {
-  protected:
-    void SetUp() override {
-        HeadlessTest::SetUp();
-        // Every target marks the screen with its own point and waits there.
-        Write("B", Script({"P5 5", "U"}));
-        Write("C", Script({"P9 9", "U"}));
-    }
-    // Which of B and C the input led to: 'B', 'C' or '-'.
-    char Reached(const std::string& screenA, const std::string& input) {
-        Write("A", screenA);
-        // The wait lets the loop see the buttons and keys of the choice released.
-        RunResult r = Kestra("A", input + "wait 10\nshot s\nkey z\n");
-        EXPECT_EQ(r.status, 0) << r.err;
-        Shot s = LoadShot("s");
-        if (!s.Loaded()) return '?';
-        bool b = s.At(5, 5) != Black, c = s.At(9, 9) != Black;
-        return b && !c ? 'B' : c && !b ? 'C' : '-';
-    }
+struct ChoiceCase {
+    const char* name;
+    std::string screen;
+    const char* input;
+    char reached;
 };
 
-TEST_F(HotSpotTest, TheLastMatchingDefinitionIsFollowed) {
-    struct Case {
-        const char* name;
-        std::string screen;
-        const char* input;
-        char reached;
-    } cases[] = {
-        {"two key hot-spots on one key", Script({"yXB", "yXC"}), "key x\n", 'C'},
-        {"a typed letter is upper-cased", Script({"yXB"}), "key x\n", 'B'},
-        {"lower-case key hot-spots never match", Script({"yxB", "yQC"}), "key x\nkey q\n", 'C'},
-        {"Up does not follow a hot-spot on H", Script({"yHB", "yQC"}), "key Up\nkey q\n", 'C'},
-        {"Enter key hot-spot and the pointer hot-spot under the pointer",
-         Script({"j0 0 639 349 B", "y\x1e"
-                                   "C"}),
-         "key Enter\n", 'C'},
-        {"the pointer hot-spot defined later wins",
-         Script({"y\x1e"
-                 "C",
-                 "j0 0 639 349 B"}),
-         "key Enter\n", 'B'},
-        {"Esc key hot-spot",
-         Script({"y\x1f"
-                 "B"}),
-         "key Esc\n", 'B'},
-        {"a click outside the rectangle is not followed", Script({"j100 100 200 200 B", "yQC"}),
-         "click 300 300\nwait 10\nkey q\n", 'C'},
-        {"a left click inside", Script({"j100 100 200 200 B"}), "click 150 150\n", 'B'},
-        {"a right click inside", Script({"j100 100 200 200 B"}), "click 150 150 right\n", 'B'},
-        {"the edges belong to the rectangle", Script({"j100 100 200 200 B"}), "click 200 200\n",
-         'B'},
-        {"hot-spots override the script's own link", Script({"J C", "yQB"}), "key q\n", 'B'},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Reached(c.screen, c.input), c.reached);
-    }
+class HotSpotChoice : public HotSpotTest, public testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(HotSpotChoice, TheLastMatchingDefinitionIsFollowed) {
+    EXPECT_EQ(Reached(GetParam().screen, GetParam().input), GetParam().reached);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Definitions, HotSpotChoice,
+    testing::Values(
+        ChoiceCase{"two key hot-spots on one key", Script({"yXB", "yXC"}), "key x\n", 'C'},
+        ChoiceCase{"a typed letter is upper-cased", Script({"yXB"}), "key x\n", 'B'},
+        ChoiceCase{"lower-case key hot-spots never match", Script({"yxB", "yQC"}), "key x\nkey q\n",
+                   'C'},
+        ChoiceCase{"Up does not follow a hot-spot on H", Script({"yHB", "yQC"}), "key Up\nkey q\n",
+                   'C'},
+        ChoiceCase{"Enter key and pointer hot-spots under the pointer",
+                   Script({"j0 0 639 349 B", "y\x1e"
+                                             "C"}),
+                   "key Enter\n", 'C'},
+        ChoiceCase{"the pointer hot-spot defined later wins",
+                   Script({"y\x1e"
+                           "C",
+                           "j0 0 639 349 B"}),
+                   "key Enter\n", 'B'},
+        ChoiceCase{"Esc key hot-spot",
+                   Script({"y\x1f"
+                           "B"}),
+                   "key Esc\n", 'B'},
+        ChoiceCase{"a click outside the rectangle is not followed",
+                   Script({"j100 100 200 200 B", "yQC"}), "click 300 300\nwait 10\nkey q\n", 'C'},
+        ChoiceCase{"a left click inside", Script({"j100 100 200 200 B"}), "click 150 150\n", 'B'},
+        ChoiceCase{"a right click inside", Script({"j100 100 200 200 B"}), "click 150 150 right\n",
+                   'B'},
+        ChoiceCase{"the edges belong to the rectangle", Script({"j100 100 200 200 B"}),
+                   "click 200 200\n", 'B'},
+        ChoiceCase{"hot-spots override the script's own link", Script({"J C", "yQB"}), "key q\n",
+                   'B'}),
+    NameOfCase());
 
 // The wait for released buttons before the next screen is no request for input: the key
 // typed right after the one (or the click) that chose a screen reaches that screen.
-TEST_F(HotSpotTest, TheEventAfterAChoiceReachesTheNextScreen) {
+struct NextEventCase {
+    const char* name;
+    std::string screen;
+    const char* input;
+};
+
+class EventAfterAChoice : public HotSpotTest, public testing::WithParamInterface<NextEventCase> {};
+
+TEST_P(EventAfterAChoice, ReachesTheNextScreen) {
     Write("B", Script({"yQC"}));
-    struct Case {
-        const char* name;
-        std::string screen;
-        const char* input;
-    } cases[] = {
-        {"after Enter",
-         Script({"y\x1e"
-                 "B"}),
-         "key Enter\nkey q\n"},
-        {"after Esc",
-         Script({"y\x1f"
-                 "B"}),
-         "key Esc\nkey q\n"},
-        {"after a click", Script({"j0 0 639 349 B"}), "click 10 10\nkey q\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Reached(c.screen, c.input), 'C');
-    }
+    EXPECT_EQ(Reached(GetParam().screen, GetParam().input), 'C');
 }
+
+INSTANTIATE_TEST_SUITE_P(Choices, EventAfterAChoice,
+                         testing::Values(NextEventCase{"after Enter",
+                                                       Script({"y\x1e"
+                                                               "B"}),
+                                                       "key Enter\nkey q\n"},
+                                         NextEventCase{"after Esc",
+                                                       Script({"y\x1f"
+                                                               "B"}),
+                                                       "key Esc\nkey q\n"},
+                                         NextEventCase{"after a click", Script({"j0 0 639 349 B"}),
+                                                       "click 10 10\nkey q\n"}),
+                         NameOfCase());
 
 TEST_F(HotSpotTest, StopEndsTheLoopButStopInLowerCaseIsAFile) {
     Write("STOP", Script({"P5 5", "U"}));

@@ -1,6 +1,7 @@
 // Programs and batch files started by screens and script commands: found by DOS name
 // rules in the current directory and along PATH, with their command tails as argv.
-#include "Headless.h"
+#include "testing/case_name.h"
+#include "testing/headless_kestra.h"
 
 #include "dos/program.h"
 
@@ -25,39 +26,52 @@ class ProgramTest : public HeadlessTest {
     }
 };
 
-TEST_F(ProgramTest, ScreenNamedProgramsGetTheirArguments) {
+struct ScreenProgramCase {
+    const char* name;
+    const char* screen;
+    const char* log;
+    std::vector<std::string> argv; // after the program's path
+    const char* program;
+};
+
+class ScreenNamedProgram : public ProgramTest,
+                           public testing::WithParamInterface<ScreenProgramCase> {};
+
+TEST_P(ScreenNamedProgram, GetsItsArguments) {
+    const ScreenProgramCase& c = GetParam();
     WriteArgvRecorder("bin/DEMO.EXE", "demo.log");
     WriteArgvRecorder("bin/command.com", "command.log");
-    struct Case {
-        const char* screen;
-        const char* log;
-        std::vector<std::string> argv; // after the program's path
-        const char* program;
-    } cases[] = {
-        {"'DEMO.EXE /X 1'", "demo.log", {"/X", "1"}, "DEMO.EXE"},
-        {"'demo.exe /X 1'", "demo.log", {"/X", "1"}, "DEMO.EXE"}, // DOS names ignore case
-        {"DEMO.EXE", "demo.log", {}, "DEMO.EXE"},
-        {"'SETUP.BAT A B'", "command.log", {"/c", "SETUP.BAT", "A", "B"}, "command.com"},
-        {"SETUP.BAT", "command.log", {"/c", "SETUP.BAT"}, "command.com"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.screen);
-        std::remove(Path(c.log).c_str());
-        // The screen loop returns after a program; the chain ended where it began, so
-        // kestra waits for a key.
-        RunResult r = Kestra(c.screen, "shot s\nkey z\n");
-        EXPECT_EQ(r.status, 0) << r.err;
-        std::vector<std::string> argv = Argv(c.log);
-        ASSERT_FALSE(argv.empty());
-        EXPECT_EQ(Base(argv[0]), c.program);
-        EXPECT_EQ(std::vector<std::string>(argv.begin() + 1, argv.end()), c.argv);
-        // Back in the graphics mode afterwards, with an empty screen.
-        Shot s = LoadShot("s");
-        ASSERT_TRUE(s.Loaded());
-        EXPECT_EQ(s.width, 640);
-        EXPECT_EQ(s.height, 350);
-    }
+    // The screen loop returns after a program; the chain ended where it began, so kestra
+    // waits for a key.
+    RunResult r = Kestra(c.screen, "shot s\nkey z\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> argv = Argv(c.log);
+    ASSERT_FALSE(argv.empty());
+    EXPECT_EQ(Base(argv[0]), c.program);
+    EXPECT_EQ(std::vector<std::string>(argv.begin() + 1, argv.end()), c.argv);
+    // Back in the graphics mode afterwards, with an empty screen.
+    Shot s = LoadShot("s");
+    ASSERT_TRUE(s.Loaded());
+    EXPECT_EQ(s.width, 640);
+    EXPECT_EQ(s.height, 350);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ScreenNamedProgram,
+    testing::Values(
+        ScreenProgramCase{
+            "program with arguments", "'DEMO.EXE /X 1'", "demo.log", {"/X", "1"}, "DEMO.EXE"},
+        ScreenProgramCase{
+            "DOS names ignore case", "'demo.exe /X 1'", "demo.log", {"/X", "1"}, "DEMO.EXE"},
+        ScreenProgramCase{"program alone", "DEMO.EXE", "demo.log", {}, "DEMO.EXE"},
+        ScreenProgramCase{"batch file with arguments",
+                          "'SETUP.BAT A B'",
+                          "command.log",
+                          {"/c", "SETUP.BAT", "A", "B"},
+                          "command.com"},
+        ScreenProgramCase{
+            "batch file alone", "SETUP.BAT", "command.log", {"/c", "SETUP.BAT"}, "command.com"}),
+    NameOfCase());
 
 TEST_F(ProgramTest, ScriptCommandsStartProgramsOverTheGraphicsScreen) {
     WriteArgvRecorder("bin/EDIT.COM", "edit.log");

@@ -1,5 +1,7 @@
 // The screen file reader, the number tokens, the tone run and the flow commands.
-#include "Headless.h"
+#include "testing/case_name.h"
+#include "testing/child_process.h"
+#include "testing/headless_kestra.h"
 
 namespace {
 
@@ -11,15 +13,6 @@ class ScriptTest : public HeadlessTest {
         RunResult r = Kestra(first, "shot s\nkey z\n");
         EXPECT_EQ(r.status, 0) << r.err;
         return LoadShot("s");
-    }
-    // Time from the tone of `from` hertz to the tone of `to` hertz.
-    static long Between(const std::string& log, int from, int to) {
-        long a = -1, b = -1;
-        for (const Tone& t : Tones(log)) {
-            if (t.hz == from && a < 0) a = t.ms;
-            if (t.hz == to && b < 0) b = t.ms;
-        }
-        return a < 0 || b < 0 ? -1 : b - a;
     }
 };
 
@@ -43,40 +36,52 @@ TEST_F(ScriptTest, LongLineRunsAsItsFirstHundredCharacters) {
     EXPECT_NE(s.At(11, 11), Black); // and the next line runs
 }
 
-TEST_F(ScriptTest, NumberTokens) {
-    struct Case {
-        const char* line;
-        int x, y; // where the point lands
-    } cases[] = {
-        {"P$1F 5", 31, 5},   // hexadecimal
-        {"P000031 5", 3, 5}, // six digits: the first five count
-        {"P65541 5", 5, 5},  // above 32767: the low 16 bits
-        {"P+7 5", 7, 5},     // a sign
-        {"P5  5", 5, 0},     // two blanks: an empty token is 0, the 5 is the third
-        {"P5x 6", 0, 6},     // an invalid token is 0
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        Write("SCREEN", Script({c.line}));
-        Shot s = RunAndShoot();
-        ASSERT_TRUE(s.Loaded());
-        EXPECT_NE(s.At(c.x, c.y), Black);
-        EXPECT_EQ(s.LitInRow(c.y, 0, 639), 1);
-    }
+struct TokenCase {
+    const char* name;
+    const char* line;
+    int x, y; // where the point lands
+};
+
+class NumberToken : public ScriptTest, public testing::WithParamInterface<TokenCase> {};
+
+TEST_P(NumberToken, PlacesThePoint) {
+    const TokenCase& c = GetParam();
+    Write("SCREEN", Script({c.line}));
+    Shot s = RunAndShoot();
+    ASSERT_TRUE(s.Loaded());
+    EXPECT_NE(s.At(c.x, c.y), Black);
+    EXPECT_EQ(s.LitInRow(c.y, 0, 639), 1);
 }
 
-TEST_F(ScriptTest, WaitsTakeTheirMilliseconds) {
-    struct Case {
-        const char* line;
-        long waited;
-    } cases[] = {{"D100", 100}, {"D 100", 0}, {"D40000", 40000}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        Write("SCREEN", Script({"S100 1", "", c.line, "S200 1", ""}));
-        RunResult r = Kestra("SCREEN", "key a\nkey z\n");
-        EXPECT_EQ(Between(r.soundLog, 100, 200), 1 + c.waited) << r.soundLog;
-    }
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, NumberToken,
+    testing::Values(TokenCase{"hexadecimal", "P$1F 5", 31, 5},
+                    TokenCase{"six digits of which the first five count", "P000031 5", 3, 5},
+                    TokenCase{"above 32767 the low 16 bits", "P65541 5", 5, 5},
+                    TokenCase{"a sign", "P+7 5", 7, 5},
+                    TokenCase{"two blanks make an empty token of 0", "P5  5", 5, 0},
+                    TokenCase{"an invalid token is 0", "P5x 6", 0, 6}),
+    NameOfCase());
+
+struct WaitCase {
+    const char* name;
+    const char* line;
+    long waited;
+};
+
+class Wait : public ScriptTest, public testing::WithParamInterface<WaitCase> {};
+
+TEST_P(Wait, TakesItsMilliseconds) {
+    Write("SCREEN", Script({"S100 1", "", GetParam().line, "S200 1", ""}));
+    RunResult r = Kestra("SCREEN", "key a\nkey z\n");
+    EXPECT_EQ(Between(r.soundLog, 100, 200), 1 + GetParam().waited) << r.soundLog;
 }
+
+INSTANTIATE_TEST_SUITE_P(Waits, Wait,
+                         testing::Values(WaitCase{"D100", "D100", 100},
+                                         WaitCase{"a blank before the number", "D 100", 0},
+                                         WaitCase{"D40000", "D40000", 40000}),
+                         NameOfCase());
 
 TEST_F(ScriptTest, ToneRunPlaysUntilALineWithoutS) {
     Write("SCREEN", Script({"S440 200", "S0 100", "S880 200", "D500", "S100 1", ""}));
@@ -98,18 +103,25 @@ TEST_F(ScriptTest, ToneRunPlaysUntilALineWithoutS) {
     EXPECT_EQ(Between(r.soundLog, 440, 100), 500);
 }
 
-TEST_F(ScriptTest, ToneLineAtTheEndOfTheFile) {
-    struct Case {
-        const char* ending;
-        bool played;
-    } cases[] = {{"", false}, {"\r", false}, {"\r\n", true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.ending));
-        Write("SCREEN", std::string("P1 1\r\nS440 10") + c.ending);
-        RunResult r = Kestra("SCREEN", "key z\n");
-        EXPECT_EQ(r.soundLog.find("tone 440") != std::string::npos, c.played) << r.soundLog;
-    }
+struct EndingCase {
+    const char* name;
+    const char* ending;
+    bool played;
+};
+
+class ToneLineAtTheEnd : public ScriptTest, public testing::WithParamInterface<EndingCase> {};
+
+TEST_P(ToneLineAtTheEnd, PlaysOnlyWhenTheLineIsEnded) {
+    Write("SCREEN", std::string("P1 1\r\nS440 10") + GetParam().ending);
+    RunResult r = Kestra("SCREEN", "key z\n");
+    EXPECT_EQ(r.soundLog.find("tone 440") != std::string::npos, GetParam().played) << r.soundLog;
 }
+
+INSTANTIATE_TEST_SUITE_P(Endings, ToneLineAtTheEnd,
+                         testing::Values(EndingCase{"no line end", "", false},
+                                         EndingCase{"CR alone", "\r", false},
+                                         EndingCase{"CR LF", "\r\n", true}),
+                         NameOfCase());
 
 TEST_F(ScriptTest, JumpRunsTheRestOfTheFileThenGoesOnWithoutWaiting) {
     Write("A", Script({"J B", "P5 5", "wv"}));
@@ -120,21 +132,28 @@ TEST_F(ScriptTest, JumpRunsTheRestOfTheFileThenGoesOnWithoutWaiting) {
     EXPECT_NE(s.At(9, 9), Black);
 }
 
-TEST_F(ScriptTest, KeepScreenKeepsThePictureAndThePaletteForTheNextScreen) {
-    struct Case {
-        const char* keep;
-        bool kept;
-    } cases[] = {{"wv", true}, {";", false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.keep);
-        Write("A", Script({"n1 63", "P3 3", c.keep, "J B"}));
-        Write("B", Script({"O1", "P5 5", "O15", "P6 5", "U"}));
-        Shot s = RunAndShoot("A");
-        ASSERT_TRUE(s.Loaded());
-        EXPECT_EQ(s.At(3, 3) != Black, c.kept);
-        EXPECT_EQ(s.At(5, 5) == s.At(6, 5), c.kept); // register 1 still white
-    }
+struct KeepCase {
+    const char* name;
+    const char* keep;
+    bool kept;
+};
+
+class KeepScreen : public ScriptTest, public testing::WithParamInterface<KeepCase> {};
+
+TEST_P(KeepScreen, KeepsThePictureAndThePaletteForTheNextScreen) {
+    const KeepCase& c = GetParam();
+    Write("A", Script({"n1 63", "P3 3", c.keep, "J B"}));
+    Write("B", Script({"O1", "P5 5", "O15", "P6 5", "U"}));
+    Shot s = RunAndShoot("A");
+    ASSERT_TRUE(s.Loaded());
+    EXPECT_EQ(s.At(3, 3) != Black, c.kept);
+    EXPECT_EQ(s.At(5, 5) == s.At(6, 5), c.kept); // register 1 still white
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, KeepScreen,
+                         testing::Values(KeepCase{"wv keeps", "wv", true},
+                                         KeepCase{"a comment does not", ";", false}),
+                         NameOfCase());
 
 TEST_F(ScriptTest, IncludeInsideAnIncludedFileResumesTheIncludedFile) {
     Write("A", Script({"P1 1", "I B", "P3 3"}));
@@ -196,9 +215,7 @@ TEST_F(ScriptTest, ScrambledFileRunsLikeItsPlainForm) {
     Write("PLAIN", plain);
     Shot a = RunAndShoot("PLAIN");
     ASSERT_TRUE(a.Loaded());
-    std::string command =
-        std::string(SCRAMBLE_BIN) + " screen " + Path("PLAIN") + " " + Path("SCRAMBLD");
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(RunChild({SCRAMBLE_BIN, "screen", Path("PLAIN"), Path("SCRAMBLD")}).status, 0);
     std::string scrambled = Read("SCRAMBLD");
     ASSERT_GT(scrambled.size(), 3u);
     EXPECT_EQ(uint8_t(scrambled[0]), 0xD1);
@@ -210,30 +227,52 @@ TEST_F(ScriptTest, ScrambledFileRunsLikeItsPlainForm) {
 }
 
 // Lines no author writes, and bytes that are no text at all: the screen runs quietly.
-TEST_F(ScriptTest, HostileLinesRunQuietly) {
-    const std::string cases[] = {
-        std::string("P5 5\r\n\0\0\xff\xfe\x1a garbage\r\n", 22),
-        "KC-32768 -32768 32767 32767 0 0\r\nKV32767 0 -32768 10 5 5\r\nKF0 0 32767 20\r\n",
-        "KA0 0 30000 30000 0\r\n1 1\r\n\r\nKA10 10 5 5 0\r\n",
-        "KZ-5 -5 -10 -10 0 0 -3 -3\r\nKZ0 0 199 199 0 0 199 199\r\n",
-        "T255\r\nC320 175 32767\r\nE-32768 -32768 32767 32767\r\nB0 0 1000 1000 -720 720\r\n",
-        "L-32768 -32768 32767 32767\r\nd32767 -32768 -32768 32767 -1\r\nF-5 -5\r\nF639 349\r\n",
-        "RF-32768 -32768 32767 32767\r\nR 700 400 -700 -400\r\nwe0 0 -100 -100 -5\r\n",
-        "n-1 99 99 99\r\nm-5\r\nm99\r\nmo\r\nmo  99\r\nx\r\nxx\r\nx\r\nW0\r\nZ\r\n",
-        "te10 10 DEFAULT\r\n" + std::string(300, 'A') + "\r\nti-5 -5 \r\n\r\ntv1 1 1 1\r\n",
-        "I\r\nJ\r\nH\r\nHY \r\nQ\r\n",
-        std::string(40000, 'L'),
-        "Yx1 1 -5\r\n", // the answer field: the last case, ended by Enter below
-    };
-    for (const std::string& script : cases) {
-        SCOPED_TRACE(testing::PrintToString(script.substr(0, 60)));
-        Write("SCREEN", script + "\r\nP3 3\r\n");
-        bool answer = script[0] == 'Y';
-        RunResult r =
-            Kestra("SCREEN", std::string(answer ? "key Enter\nwait 10\n" : "") + "shot s\nkey z\n");
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_TRUE(LoadShot("s").Loaded());
-    }
+struct HostileCase {
+    const char* name;
+    std::string script;
+    bool waits = true; // the screen ends waiting for a key (else the chain ends at once)
+};
+
+class HostileLines : public ScriptTest, public testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileLines, RunQuietly) {
+    const std::string& script = GetParam().script;
+    Write("SCREEN", script + "\r\nP3 3\r\n");
+    const bool answer = script[0] == 'Y'; // the answer field, ended by Enter
+    RunResult r =
+        Kestra("SCREEN", std::string(answer ? "key Enter\nwait 10\n" : "") + "shot s\nkey z\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(LoadShot("s").Loaded(), GetParam().waits);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, HostileLines,
+    testing::Values(
+        HostileCase{"nul and high bytes", std::string("P5 5\r\n\0\0\xff\xfe\x1a garbage\r\n", 22)},
+        HostileCase{"blocks at the number limits",
+                    "KC-32768 -32768 32767 32767 0 0\r\nKV32767 0 -32768 10 5 5\r\nKF0 0 32767 "
+                    "20\r\n"},
+        HostileCase{"sprite paths", "KA0 0 30000 30000 0\r\n1 1\r\n\r\nKA10 10 5 5 0\r\n"},
+        HostileCase{"stretched spans",
+                    "KZ-5 -5 -10 -10 0 0 -3 -3\r\nKZ0 0 199 199 0 0 199 199\r\n"},
+        HostileCase{"shapes at the number limits",
+                    "T255\r\nC320 175 32767\r\nE-32768 -32768 32767 32767\r\nB0 0 1000 1000 "
+                    "-720 720\r\n"},
+        HostileCase{"lines and fills at the number limits",
+                    "L-32768 -32768 32767 32767\r\nd32767 -32768 -32768 32767 -1\r\nF-5 "
+                    "-5\r\nF639 349\r\n"},
+        HostileCase{"boxes and wipes inside out",
+                    "RF-32768 -32768 32767 32767\r\nR 700 400 -700 -400\r\nwe0 0 -100 -100 "
+                    "-5\r\n"},
+        HostileCase{"palette pages and modes out of range",
+                    "n-1 99 99 99\r\nm-5\r\nm99\r\nmo\r\nmo  99\r\nx\r\nxx\r\nx\r\nW0\r\nZ\r\n"},
+        HostileCase{"text lines too long", "te10 10 DEFAULT\r\n" + std::string(300, 'A') +
+                                               "\r\nti-5 -5 \r\n\r\ntv1 1 1 1\r\n"},
+        HostileCase{"commands without operands", "I\r\nH\r\nHY \r\nQ\r\n"},
+        // The jump leaves for a screen without a name: the chain ends there, with no wait.
+        HostileCase{"jump without a name", "J\r\n", false},
+        HostileCase{"one line of 40000 bytes", std::string(40000, 'L')},
+        HostileCase{"answer field of negative length", "Yx1 1 -5\r\n"}),
+    NameOfCase());
 
 } // namespace

@@ -1,5 +1,7 @@
 // Start-up and close: the first argument, the wait after a chain, the banner.
-#include "Headless.h"
+#include "testing/case_name.h"
+#include "testing/child_process.h"
+#include "testing/headless_kestra.h"
 
 namespace {
 
@@ -8,63 +10,82 @@ const char* const BannerLine = "KESTRA presentation runtime";
 
 class StartUpTest : public HeadlessTest {};
 
-TEST_F(StartUpTest, FirstArgument) {
-    Write(".CFG", Script({"P5 5"}));
-    struct Case {
-        const char* name;
-        const char* args;
-        bool shown; // the argument ran as a screen and kestra waited for a key
-    } cases[] = {
-        {"no argument runs kestra.cfg", "", false},
-        {".CFG alone is a screen name", ".CFG", true},
-        {"a missing first screen shows an empty screen and waits", "NOPE", true},
-        {"so does a folder", "bin", true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::remove(Path("shots/s.png").c_str());
-        RunResult r = Kestra(c.args, "shot s\nkey z\n");
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(Exists("shots/s.png"), c.shown);
-        EXPECT_NE(r.out.find(BannerLine), std::string::npos);
-    }
-    Shot s = LoadShot("s");
-    ASSERT_TRUE(s.Loaded());
-    EXPECT_EQ(s.LitInRow(5, 0, 639), 0);
-}
+struct ArgumentCase {
+    const char* name;
+    const char* args;
+    bool shown; // the argument ran as a screen and kestra waited for a key
+    bool drawn; // what was shown is the screen drawn by .CFG
+};
 
-TEST_F(StartUpTest, GraphicsModeOfTheAdapter) {
-    Write("SCREEN", Script({"P5 5"}));
-    struct Case {
-        const char* adapter;
-        int width, height;
-    } cases[] = {{"svga", 640, 350}, {"ega", 640, 350}, {"cga", 640, 200}, {"hercules", 720, 348}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.adapter);
-        RunResult r = Kestra("SCREEN", "shot s\nkey z\n", std::string("--adapter ") + c.adapter);
-        EXPECT_EQ(r.status, 0) << r.err;
+class FirstArgument : public StartUpTest, public testing::WithParamInterface<ArgumentCase> {};
+
+TEST_P(FirstArgument, ChoosesWhatRuns) {
+    const ArgumentCase& c = GetParam();
+    Write(".CFG", Script({"P5 5"}));
+    RunResult r = Kestra(c.args, "shot s\nkey z\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Exists("shots/s.png"), c.shown);
+    EXPECT_NE(r.out.find(BannerLine), std::string::npos);
+    if (c.shown) {
         Shot s = LoadShot("s");
         ASSERT_TRUE(s.Loaded());
-        EXPECT_EQ(s.width, c.width);
-        EXPECT_EQ(s.height, c.height);
-        EXPECT_NE(s.At(5, 5), Black);
+        EXPECT_EQ(s.LitInRow(5, 0, 639), c.drawn ? 1 : 0);
     }
 }
 
-TEST_F(StartUpTest, WaitAfterTheChain) {
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, FirstArgument,
+    testing::Values(ArgumentCase{"no argument runs kestra.cfg", "", false, false},
+                    ArgumentCase{".CFG alone is a screen name", ".CFG", true, true},
+                    ArgumentCase{"a missing first screen shows an empty screen and waits", "NOPE",
+                                 true, false},
+                    ArgumentCase{"so does a folder", "bin", true, false}),
+    NameOfCase());
+
+struct AdapterCase {
+    const char* name;
+    int width, height;
+};
+
+class GraphicsMode : public StartUpTest, public testing::WithParamInterface<AdapterCase> {};
+
+TEST_P(GraphicsMode, IsTheAdaptersOwn) {
+    const AdapterCase& c = GetParam();
+    Write("SCREEN", Script({"P5 5"}));
+    RunResult r = Kestra("SCREEN", "shot s\nkey z\n", std::string("--adapter ") + c.name);
+    EXPECT_EQ(r.status, 0) << r.err;
+    Shot s = LoadShot("s");
+    ASSERT_TRUE(s.Loaded());
+    EXPECT_EQ(s.width, c.width);
+    EXPECT_EQ(s.height, c.height);
+    EXPECT_NE(s.At(5, 5), Black);
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapters, GraphicsMode,
+                         testing::Values(AdapterCase{"svga", 640, 350},
+                                         AdapterCase{"ega", 640, 350}, AdapterCase{"cga", 640, 200},
+                                         AdapterCase{"hercules", 720, 348}),
+                         NameOfCase());
+
+struct ChainCase {
+    const char* name; // the first screen
+    int status;       // 3: kestra waited for input that never came
+};
+
+class WaitAfterTheChain : public StartUpTest, public testing::WithParamInterface<ChainCase> {};
+
+TEST_P(WaitAfterTheChain, UnlessTheLastScreenSaidU) {
     Write("WAITS", Script({"P5 5"}));
     Write("NOWAIT", Script({"P5 5", "u"}));
     Write("LEAVES", Script({"J WAITS"})); // a chain ending on another screen: no wait
-    struct Case {
-        const char* first;
-        int status; // 3: kestra waited for input that never came
-    } cases[] = {{"WAITS", 3}, {"NOWAIT", 0}, {"LEAVES", 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.first);
-        RunResult r = Kestra(c.first, "");
-        EXPECT_EQ(r.status, c.status) << r.err;
-    }
+    RunResult r = Kestra(GetParam().name, "");
+    EXPECT_EQ(r.status, GetParam().status) << r.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(Chains, WaitAfterTheChain,
+                         testing::Values(ChainCase{"WAITS", 3}, ChainCase{"NOWAIT", 0},
+                                         ChainCase{"LEAVES", 0}),
+                         NameOfCase());
 
 TEST_F(StartUpTest, BannerUnlessTheScriptSaidA) {
     Write("PLAIN", Script({"u"}));
@@ -94,13 +115,18 @@ TEST_F(StartUpTest, BannerUnlessTheScriptSaidA) {
 
 // On a terminal the banner is light blue; `script` gives kestra a terminal of its own.
 TEST_F(StartUpTest, BannerIsLightBlueOnATerminal) {
-    if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
+    if (RunChild({"script", "--version"}).status != 0) GTEST_SKIP() << "no script(1)";
     Write("PLAIN", Script({"u"}));
     Write("input.txt", "");
-    std::string command = "cd '" + dir + "' && script -qec \"" + KESTRA_BIN +
-                          " --headless --input input.txt -- PLAIN\" /dev/null >tty.txt 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    std::string out = Read("tty.txt");
+    ChildOptions options;
+    options.folder = dir;
+    options.errorIntoOut = true;
+    ChildResult tty =
+        RunChild({"script", "-qec",
+                  "'" + KestraProgram() + "' --headless --input input.txt -- PLAIN", "/dev/null"},
+                 options);
+    ASSERT_EQ(tty.status, 0) << tty.out;
+    const std::string& out = tty.out;
     size_t blue = out.find("\x1b[94m");
     ASSERT_NE(blue, std::string::npos) << out;
     EXPECT_LT(blue, out.find(BannerLine));

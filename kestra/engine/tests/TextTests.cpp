@@ -1,5 +1,6 @@
 // Text lines and blocks in the ROM font, pictures and video modes.
-#include "Headless.h"
+#include "testing/case_name.h"
+#include "testing/headless_kestra.h"
 
 namespace {
 
@@ -86,32 +87,41 @@ std::string WhitePcx() {
     return h + fixed;
 }
 
-TEST_F(TextTest, Pictures) {
+struct PictureLineCase {
+    const char* name;
+    const char* line;
+    int x, y; // upper-left corner, or -1 when nothing is shown
+};
+
+class PictureLine : public TextTest, public testing::WithParamInterface<PictureLineCase> {};
+
+TEST_P(PictureLine, ShowsThePictureAtItsPlace) {
+    const PictureLineCase& c = GetParam();
     Write("PIC.PCX", WhitePcx());
-    struct Case {
-        const char* line;
-        int x, y; // upper-left corner, or -1 when nothing is shown
-    } cases[] = {
-        {"HYPIC.PCX 100 50", 100, 50},
-        {"HypIC.PCX 100 50", 100, 50}, // the name is upper-cased;
-                                       // keeps the palette
-        {"H PIC.PCX", 0, 0},
-        {"HZPIC.PCX", -1, -1},
-        {"HYMISSING.PCX", -1, -1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        Shot s = Shoot(Script({c.line}));
-        ASSERT_TRUE(s.Loaded());
-        if (c.x < 0) {
-            EXPECT_EQ(LitIn(s, 0, 0, 639, 349), 0);
-            continue;
-        }
-        EXPECT_NE(s.At(c.x, c.y), Black);
-        EXPECT_NE(s.At(c.x + 7, c.y + 1), Black);
-        EXPECT_EQ(LitIn(s, 0, 0, 639, 349), 16);
+    Shot s = Shoot(Script({c.line}));
+    ASSERT_TRUE(s.Loaded());
+    if (c.x < 0) {
+        EXPECT_EQ(LitIn(s, 0, 0, 639, 349), 0);
+        return;
     }
-    // A picture as a screen: shown at (0, 0), the numbers after its name ignored.
+    EXPECT_NE(s.At(c.x, c.y), Black);
+    EXPECT_NE(s.At(c.x + 7, c.y + 1), Black);
+    EXPECT_EQ(LitIn(s, 0, 0, 639, 349), 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PictureLine,
+    testing::Values(PictureLineCase{"at a position", "HYPIC.PCX 100 50", 100, 50},
+                    PictureLineCase{"the name is upper-cased and the palette kept",
+                                    "HypIC.PCX 100 50", 100, 50},
+                    PictureLineCase{"at the top left", "H PIC.PCX", 0, 0},
+                    PictureLineCase{"an unknown sub-letter shows nothing", "HZPIC.PCX", -1, -1},
+                    PictureLineCase{"a missing picture shows nothing", "HYMISSING.PCX", -1, -1}),
+    NameOfCase());
+
+// A picture as a screen: shown at (0, 0), the numbers after its name ignored.
+TEST_F(TextTest, PictureAsAScreenIsShownAtTheTopLeft) {
+    Write("PIC.PCX", WhitePcx());
     RunResult r = Kestra("'PIC.PCX 10 20'", "shot s\nkey z\n");
     EXPECT_EQ(r.status, 0);
     Shot s = LoadShot("s");
@@ -120,43 +130,48 @@ TEST_F(TextTest, Pictures) {
     EXPECT_EQ(s.At(10, 20), Black);
 }
 
-TEST_F(TextTest, VideoModes) {
-    struct Case {
-        const char* line;
-        const char* adapter;
-        int width, height;
-    } cases[] = {
-        {"mo  6", "svga", 640, 480}, // video code 6 is mode 18
-        {"m19", "svga", 320, 200},
-        {"m18", "ega", 640, 350}, // replaced by 16, with the notice
-        {"m25", "vga", 640, 350}, // refused: the mode stays
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        Shot s = Shoot(Script({c.line, "P5 5"}), std::string("--adapter ") + c.adapter);
-        ASSERT_TRUE(s.Loaded());
-        EXPECT_EQ(s.width, c.width);
-        EXPECT_EQ(s.height, c.height);
-        EXPECT_NE(s.At(5, 5), Black);
-    }
+struct ModeLineCase {
+    const char* name;
+    const char* line;
+    const char* adapter;
+    int width, height;
+};
+
+class VideoModeLine : public TextTest, public testing::WithParamInterface<ModeLineCase> {};
+
+TEST_P(VideoModeLine, SetsTheModeTheAdapterAllows) {
+    const ModeLineCase& c = GetParam();
+    Shot s = Shoot(Script({c.line, "P5 5"}), std::string("--adapter ") + c.adapter);
+    ASSERT_TRUE(s.Loaded());
+    EXPECT_EQ(s.width, c.width);
+    EXPECT_EQ(s.height, c.height);
+    EXPECT_NE(s.At(5, 5), Black);
 }
 
-TEST_F(TextTest, TranslationNoticeStaysTwoSeconds) {
-    struct Case {
-        const char* line;
-        long waited;
-    } cases[] = {{"m18", 2000}, {"m16", 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        Write("SCREEN", Script({"S100 1", "", c.line, "S200 1", ""}));
-        RunResult r = Kestra("SCREEN", "key z\n", "--adapter ega");
-        long a = -1, b = -1;
-        for (const Tone& t : Tones(r.soundLog)) {
-            if (t.hz == 100) a = t.ms;
-            if (t.hz == 200) b = t.ms;
-        }
-        EXPECT_EQ(b - a, 1 + c.waited) << r.soundLog;
-    }
+INSTANTIATE_TEST_SUITE_P(
+    Modes, VideoModeLine,
+    testing::Values(ModeLineCase{"video code 6 is mode 18", "mo  6", "svga", 640, 480},
+                    ModeLineCase{"m19", "m19", "svga", 320, 200},
+                    ModeLineCase{"m18 on EGA is replaced by 16", "m18", "ega", 640, 350},
+                    ModeLineCase{"m25 on VGA is refused and the mode stays", "m25", "vga", 640,
+                                 350}),
+    NameOfCase());
+
+struct NoticeCase {
+    const char* name;
+    long waited;
+};
+
+class TranslationNotice : public TextTest, public testing::WithParamInterface<NoticeCase> {};
+
+TEST_P(TranslationNotice, StaysTwoSeconds) {
+    Write("SCREEN", Script({"S100 1", "", GetParam().name, "S200 1", ""}));
+    RunResult r = Kestra("SCREEN", "key z\n", "--adapter ega");
+    EXPECT_EQ(Between(r.soundLog, 100, 200), 1 + GetParam().waited) << r.soundLog;
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, TranslationNotice,
+                         testing::Values(NoticeCase{"m18", 2000}, NoticeCase{"m16", 0}),
+                         NameOfCase());
 
 } // namespace

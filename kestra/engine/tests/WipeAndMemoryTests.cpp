@@ -4,6 +4,7 @@
 
 #include <array>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "engine/Drawing.h"
@@ -69,6 +70,8 @@ TEST(MemoryTest, BlockMemoryThatCannotBeHadIsRefusedQuietly) {
 #include "engine/Launcher.h"
 #include "engine/Script.h"
 #include "host/Host.h"
+#include "testing/case_name.h"
+#include "testing/temp_folder.h"
 #include "ui/SharedState.h"
 #include "ui/Video.h"
 
@@ -87,19 +90,19 @@ class InProcessTest : public ::testing::Test {
         SetupVideoMode(16);
     }
     void SetUp() override {
-        char pattern[] = "/tmp/kestra-unit-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        folder.emplace();
+        dir = folder->Path();
     }
     void TearDown() override {
         CloseScript();
-        std::filesystem::remove_all(dir);
+        folder.reset();
     }
     std::string Write(const std::string& name, const std::string& content) {
         std::string path = dir + "/" + name;
         std::ofstream(path, std::ios::binary) << content;
         return path;
     }
+    std::optional<TempFolder> folder;
     std::string dir;
 };
 
@@ -145,36 +148,41 @@ TEST_F(InProcessTest, ReleasedBufferContinuesAtTheFirstUnreadByte) {
     EXPECT_EQ(ScriptLine, "three");
 }
 
-TEST_F(InProcessTest, LauncherLeavesTheDosCodeInStatusCode) {
+struct LaunchCase {
+    const char* name;
+    bool handled;
+    int status; // -1: not a program
+    const char* args;
+};
+
+class Launcher : public InProcessTest, public testing::WithParamInterface<LaunchCase> {};
+
+TEST_P(Launcher, LeavesTheDosCodeInStatusCode) {
+    const LaunchCase& c = GetParam();
     std::string program = Write("OK.EXE", "#!/bin/sh\nexit 0\n");
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     std::string oldPath = getenv("PATH");
     setenv("PATH", dir.c_str(), 1);
-    struct Case {
-        const char* name;
-        bool handled;
-        int status; // -1: not a program
-        const char* args;
-    } cases[] = {
-        {"NOPE.EXE /x 1", true, 2, "/x 1"},
-        {"ok.exe", true, 0, ""},
-        {"OK.EXE  two", true, 0, " two"},
-        {"A B.COM", true, 2, ""}, // a blank in the first three positions does not split
-        {".EXE", false, -1, ""},  // four characters are no extension
-        {"NOTES.TXT", false, -1, ""},
-        {"MISSING.PCX 10 20", true, -1, "10 20"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        StatusCode = -1;
-        EXPECT_EQ(RunOrShowFile(c.name, false), c.handled);
-        if (c.status >= 0) {
-            EXPECT_EQ(StatusCode, c.status);
-        }
-        EXPECT_EQ(ArgText, c.args);
-        EXPECT_EQ(ScriptLine, "  ");
-    }
+    StatusCode = -1;
+    EXPECT_EQ(RunOrShowFile(c.name, false), c.handled);
     setenv("PATH", oldPath.c_str(), 1);
+    if (c.status >= 0) {
+        EXPECT_EQ(StatusCode, c.status);
+    }
+    EXPECT_EQ(ArgText, c.args);
+    EXPECT_EQ(ScriptLine, "  ");
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, Launcher,
+                         testing::Values(LaunchCase{"NOPE.EXE /x 1", true, 2, "/x 1"},
+                                         LaunchCase{"ok.exe", true, 0, ""},
+                                         LaunchCase{"OK.EXE  two", true, 0, " two"},
+                                         // A blank in the first three positions does not split.
+                                         LaunchCase{"A B.COM", true, 2, ""},
+                                         // Four characters are no extension.
+                                         LaunchCase{".EXE", false, -1, ""},
+                                         LaunchCase{"NOTES.TXT", false, -1, ""},
+                                         LaunchCase{"MISSING.PCX 10 20", true, -1, "10 20"}),
+                         NameOfCase());
 
 } // namespace

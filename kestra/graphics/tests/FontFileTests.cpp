@@ -2,15 +2,13 @@
 // escape, skipped codes, and malformed files refused.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "TestPicture.h"
 #include "graphics/Kit.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -52,22 +50,13 @@ std::vector<uint8_t> TinyFont() {
 // A folder of this test process's own: the test programs run side by side, and a font file
 // rewritten by one while another reads it would make loads fail at random.
 const std::string& FontFolder() {
-    static const std::string folder = [] {
-        std::string pattern = testing::TempDir() + "kfn-XXXXXX";
-        EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-        return pattern + "/";
-    }();
+    static const std::string folder = MakeTempFolder() + "/";
     return folder;
 }
 
-std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+std::string WriteFont(const std::string& name, const std::vector<uint8_t>& bytes) {
     const std::string path = FontFolder() + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(f, nullptr);
-    if (f) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
+    WriteFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     return path;
 }
 
@@ -99,7 +88,7 @@ class FontFile : public ::testing::Test {
         SetVideoMode(19);
         SetColor(1);
         FreeFont(-1);
-        slot = LoadFontFile(WriteFile("tiny.kfn", TinyFont()).c_str());
+        slot = LoadFontFile(WriteFont("tiny.kfn", TinyFont()).c_str());
         ASSERT_GT(slot, 0);
     }
     void TearDown() override { FreeFont(-1); }
@@ -225,7 +214,7 @@ TEST(FontFileRefused, MalformedFilesAreNotLoaded) {
                  {"small.kfn", &tooSmall},
                  {"huge.kfn", &oversize}};
     for (const auto& c : cases) {
-        const std::string path = WriteFile(c.name, c.bytes ? *c.bytes : std::vector<uint8_t>{});
+        const std::string path = WriteFont(c.name, c.bytes ? *c.bytes : std::vector<uint8_t>{});
         EXPECT_EQ(LoadFontFile(path.c_str()), 0) << c.name;
     }
     EXPECT_EQ(LoadFontFile((FontFolder() + "missing.kfn").c_str()), 0);
@@ -233,7 +222,7 @@ TEST(FontFileRefused, MalformedFilesAreNotLoaded) {
     // The largest slot that fits: 26 x 26, and longer files are fine.
     std::vector<uint8_t> largest(2 + 96 * (676 + 2) + 100, 0);
     largest[0] = largest[1] = 26;
-    EXPECT_EQ(LoadFontFile(WriteFile("largest.kfn", largest).c_str()), 1);
+    EXPECT_EQ(LoadFontFile(WriteFont("largest.kfn", largest).c_str()), 1);
     FreeFont(-1);
 }
 

@@ -6,13 +6,14 @@
 #include "TestPicture.h"
 #include "graphics/Kit.h"
 #include "graphics/Screen.h"
+#include "testing/case_name.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -24,18 +25,10 @@ const int16_t Background = 5; // what the page holds before a picture
 
 class ShowPicture : public testing::Test {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("kestra-pictures-" + std::to_string(std::rand()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::ofstream(dir / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return (dir / name).string();
+        WriteFile(folder.Path(name),
+                  std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        return folder.Path(name);
     }
 
     static void Mode(int16_t mode) {
@@ -44,7 +37,8 @@ class ShowPicture : public testing::Test {
         FillRect(0, GetMaxX(), 0, GetMaxY());
     }
 
-    fs::path dir;
+    TempFolder folder;
+    const fs::path dir = folder.Path();
 };
 
 std::array<uint8_t, 768> Palette() {
@@ -191,50 +185,56 @@ int16_t Show(const PictureCase& c, const std::string& path, int16_t flags) {
     return c.gif ? ShowGifFile(path.c_str(), flags) : ShowPcxFile(path.c_str(), flags);
 }
 
-TEST_F(ShowPicture, EachKindWithItsPaletteAtThePosition) {
-    for (const PictureCase& c : Cases()) {
-        SCOPED_TRACE(c.name);
-        const std::string path = Write(std::string(c.name) + (c.gif ? ".gif" : ".pcx"), c.file);
-        for (int16_t mode : {9, 12, 16, 18, 19, 25, 29}) {
-            Mode(mode);
-            MoveTo(40, 30);
-            ASSERT_EQ(Show(c, path, PictureAtPosition), 0);
-            const int x0 = 40 + c.left, y0 = 30 + c.top;
-            ExpectShows(
-                x0, y0, c.width, c.height,
-                [&](int x, int y) { return c.palette[c.pixels[y * c.width + x]]; }, mode);
-            ExpectUntouchedAround(x0, y0, c.width, c.height);
-            EXPECT_EQ(GetCursorX(), 40);
-            EXPECT_EQ(GetColor(), Background);
-        }
+class ShowEachKind : public ShowPicture, public testing::WithParamInterface<PictureCase> {
+  protected:
+    std::string WriteCase() {
+        const PictureCase& c = GetParam();
+        return Write(std::string(c.name) + (c.gif ? ".gif" : ".pcx"), c.file);
+    }
+};
+
+TEST_P(ShowEachKind, WithItsPaletteAtThePosition) {
+    const PictureCase& c = GetParam();
+    const std::string path = WriteCase();
+    for (int16_t mode : {9, 12, 16, 18, 19, 25, 29}) {
+        Mode(mode);
+        MoveTo(40, 30);
+        ASSERT_EQ(Show(c, path, PictureAtPosition), 0);
+        const int x0 = 40 + c.left, y0 = 30 + c.top;
+        ExpectShows(
+            x0, y0, c.width, c.height,
+            [&](int x, int y) { return c.palette[c.pixels[y * c.width + x]]; }, mode);
+        ExpectUntouchedAround(x0, y0, c.width, c.height);
+        EXPECT_EQ(GetCursorX(), 40);
+        EXPECT_EQ(GetColor(), Background);
     }
 }
 
-TEST_F(ShowPicture, KeptPaletteDrawsTheColourNumbers) {
-    for (const PictureCase& c : Cases()) {
-        SCOPED_TRACE(c.name);
-        const std::string path = Write(std::string(c.name) + (c.gif ? ".gif" : ".pcx"), c.file);
-        for (int16_t mode : {16, 18, 19}) {
-            Mode(mode);
-            const auto before = Palette();
-            MoveTo(100, 50); // not used: the picture goes to the top left
-            ASSERT_EQ(Show(c, path, PictureKeepPalette), 0);
-            EXPECT_EQ(Palette(), before) << mode;
-            const bool mono = std::string(c.name) == "Monochrome";
-            const bool fits = mode == 19 || c.palette.size() <= 16;
-            for (int y = 0; y < c.height; ++y)
-                for (int x = 0; x < c.width; ++x) {
-                    const int index = c.pixels[y * c.width + x];
-                    const int colour = GetPixel(int16_t(c.left + x), int16_t(c.top + y));
-                    if (mono) {
-                        ASSERT_EQ(colour, index ? 15 : 0);
-                    } else if (fits) {
-                        ASSERT_EQ(colour, index) << mode << ": " << x << "," << y;
-                    }
+TEST_P(ShowEachKind, WithTheKeptPaletteAsColourNumbers) {
+    const PictureCase& c = GetParam();
+    const std::string path = WriteCase();
+    for (int16_t mode : {16, 18, 19}) {
+        Mode(mode);
+        const auto before = Palette();
+        MoveTo(100, 50); // not used: the picture goes to the top left
+        ASSERT_EQ(Show(c, path, PictureKeepPalette), 0);
+        EXPECT_EQ(Palette(), before) << mode;
+        const bool mono = std::string(c.name) == "Monochrome";
+        const bool fits = mode == 19 || c.palette.size() <= 16;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const int index = c.pixels[y * c.width + x];
+                const int colour = GetPixel(int16_t(c.left + x), int16_t(c.top + y));
+                if (mono) {
+                    ASSERT_EQ(colour, index ? 15 : 0);
+                } else if (fits) {
+                    ASSERT_EQ(colour, index) << mode << ": " << x << "," << y;
                 }
-        }
+            }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ShowEachKind, testing::ValuesIn(Cases()), NameOfCase());
 
 TEST_F(ShowPicture, CgaPictureInTheCgaMode) {
     const PictureCase cga = Cases()[2];

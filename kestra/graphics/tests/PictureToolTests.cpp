@@ -4,11 +4,12 @@
 #include "PictureColours.h"
 #include "graphics/Kit.h"
 #include "graphics/Screen.h"
+#include "testing/child_process.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -16,15 +17,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The pictures are written once for the whole program, by the tools themselves.
+// The pictures are written once for the whole program, by the tools themselves; none are
+// there when a tool is missing.
 const fs::path& PictureFolder() {
     static const fs::path folder = [] {
-        const fs::path dir =
-            fs::temp_directory_path() / ("kestra-tool-pictures-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        const std::string command = std::string(SYSTEM_PYTHON) + " " + TOOL_PICTURES_SCRIPT + " '" +
-                                    dir.string() + "' " + IMAGEMAGICK_CONVERT;
-        if (std::system(command.c_str()) != 0) fs::remove_all(dir);
+        const fs::path dir = MakeTempFolder();
+        const ChildResult r =
+            RunChild({SYSTEM_PYTHON, TOOL_PICTURES_SCRIPT, dir.string(), IMAGEMAGICK_CONVERT});
+        std::error_code ignored;
+        if (r.status != 0)
+            for (const fs::directory_entry& e : fs::directory_iterator(dir, ignored))
+                fs::remove_all(e.path(), ignored);
         return dir;
     }();
     return folder;

@@ -3,7 +3,9 @@
 //   trace [MODE]  polls like kestra's input service and prints every key and every change
 //                 of the mouse state with the clock; some keys make it act (below)
 //   flush         one KeyPressed, then ClearKeyboardBuffer, then reads keys with ReadKey
-//   delays        waits 1000 ms again and again
+//   delays [N]    waits 1000 ms N times (for ever without N), then prints the keys it reads
+//   lines [N]     as delays, with an executed script line (ChargeScriptLine) for each wait
+//   starts [N]    the same with a screen start (ChargeScreenStart)
 //   show MODE MS  draws a test picture in MODE and polls until the clock passes MS,
 //                 printing keys and mouse changes; w moves the mouse to (100, 50)
 //   args          prints the program's arguments
@@ -101,6 +103,22 @@ void DrawTestPicture(int16_t mode) {
     FillRect(hx, mx, hy, my);
 }
 
+// One step of a scenario that works without asking for input.
+enum class Step { Delay, Line, ScreenStart };
+
+[[noreturn]] void Work(Step step, const char* count) {
+    long n = *count ? atol(count) : -1;
+    for (long i = 0; n < 0 || i < n; ++i) {
+        if (step == Step::Delay) Delay(1000);
+        if (step == Step::Line) ChargeScriptLine();
+        if (step == Step::ScreenStart) ChargeScreenStart();
+    }
+    for (;;) {
+        uint8_t c = ReadKey();
+        printf("%u key %u\n", ClockMs(), c);
+    }
+}
+
 void Closed() {
     printf("closed\n");
     HostExit(0);
@@ -144,9 +162,9 @@ int main(int argc, char** argv) {
     if (strcmp(scenario, "trace") == 0)
         Trace(ProgramArgCount() >= 2 ? static_cast<int16_t>(atoi(ProgramArg(2))) : 16);
     if (strcmp(scenario, "flush") == 0) Flush();
-    if (strcmp(scenario, "delays") == 0)
-        for (;;)
-            Delay(1000);
+    if (strcmp(scenario, "delays") == 0) Work(Step::Delay, ProgramArg(2));
+    if (strcmp(scenario, "lines") == 0) Work(Step::Line, ProgramArg(2));
+    if (strcmp(scenario, "starts") == 0) Work(Step::ScreenStart, ProgramArg(2));
     if (strcmp(scenario, "show") == 0)
         Show(static_cast<int16_t>(atoi(ProgramArg(2))), static_cast<uint32_t>(atol(ProgramArg(3))));
     if (strcmp(scenario, "args") == 0) {

@@ -2,6 +2,7 @@
 // delivered as the BIOS and the mouse driver would, the virtual clock, shots, the sound
 // log, the end of a run without input, and the host options.
 #include "RunProgram.h"
+#include "testing/case_name.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -10,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -123,11 +126,107 @@ TEST(HeadlessEnd, RunWithoutInputEndsAfterSixtySecondsOfClockTime) {
     // Counted from the end of the last wait of the file.
     DriverRun run = Drive("wait 5000\n", {"flush"});
     EXPECT_EQ(run.out, "pressed 0\nend 65000\n");
-    // A program that only waits while events remain ends too.
-    run = Drive("key a\n", {"delays"});
-    EXPECT_EQ(run.status, 3);
-    EXPECT_EQ(run.out, "end 600000\n");
-    EXPECT_EQ(run.err, "kestra: no request for input in 10 minutes\n");
+}
+
+// A script that loops without waiting (a screen that jumps to itself) moves no clock; the
+// work charged for its lines and screen starts ends it the same way, and the clock the
+// program sees stays where it was.
+TEST(HeadlessEnd, WorkWithoutInputEndsAfterSixtySecondsOfWork) {
+    struct Case {
+        std::vector<std::string> words;
+        const char* out;
+    };
+    const Case cases[] = {
+        {{"lines"}, "end 0\n"},              // 60,000 lines of 1 ms
+        {{"starts"}, "end 0\n"},             // 6,000 screen starts of 10 ms
+        {{"lines", "59999"}, "end 60000\n"}, // then the clock of its polls ends it
+    };
+    for (const Case& c : cases) {
+        DriverRun run = Drive("", c.words);
+        EXPECT_EQ(run.status, 3) << c.words[0];
+        EXPECT_EQ(run.err, "kestra: input ended\n");
+        EXPECT_EQ(run.out, c.out);
+    }
+    // Counted from the last input.
+    DriverRun run = Drive("key a\n", {"lines", "59999"});
+    EXPECT_EQ(run.out, "0 key 97\nend 60000\n");
+}
+
+// While events remain, only work without a request for input ends a run (after 10
+// minutes of it); the program's own waits do not, however long they are.
+struct NoRequestCase {
+    const char* name;
+    std::vector<std::string> words;
+    int status;
+    const char *out, *err;
+};
+
+const NoRequestCase NoRequestCases[] = {
+    {"lines", {"lines"}, 3, "end 0\n", "kestra: no request for input in 10 minutes\n"},
+    {"starts", {"starts"}, 3, "end 0\n", "kestra: no request for input in 10 minutes\n"},
+    {"lines 600000",
+     {"lines", "600000"},
+     3,
+     "end 0\n",
+     "kestra: no request for input in 10 minutes\n"},
+    {"lines 599999", {"lines", "599999"}, 3, "0 key 97\nend 60000\n", "kestra: input ended\n"},
+    // Twelve minutes of waits before the program asks: the key is still there.
+    {"delays 720", {"delays", "720"}, 3, "720000 key 97\nend 780000\n", "kestra: input ended\n"},
+};
+
+class NoRequestForInput : public ::testing::TestWithParam<NoRequestCase> {};
+
+TEST_P(NoRequestForInput, EndsOnlyWorkNotWaits) {
+    const NoRequestCase& c = GetParam();
+    DriverRun run = Drive("key a\n", c.words);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(HeadlessEnd, NoRequestForInput, ::testing::ValuesIn(NoRequestCases),
+                         NameOfCase());
+
+// The input file is read a line at a time as its events are taken, so that a device
+// without line ends or one that never ends is refused at its first wrong line instead of
+// being read into memory.
+TEST(InputFile, DevicesThatNeverEndAreRefusedAtTheirFirstWrongLine) {
+    struct Case {
+        const char *path, *message;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "kestra: /dev/zero:1: the line is longer than 4096 bytes\n"},
+        {"/dev/urandom", "kestra: /dev/urandom:"},
+    };
+    for (const Case& c : cases) {
+        ProgramResult run = RunProgram({HOST_DRIVER, "--headless", "--input", c.path, "trace"});
+        EXPECT_EQ(run.status, 1) << c.path;
+        EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+// A regular file is read through at start: a wrong line stops the program before it runs.
+TEST(InputFile, LineOverTheBoundInAFileIsReportedBeforeTheRun) {
+    DriverRun run = Drive("key a\ntext " + std::string(4092, 'x') + "\n", {"trace"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "kestra: " + run.folder + "/input.txt:2: the line is longer than 4096 bytes\n");
+    EXPECT_EQ(run.out, "");
+}
+
+// From a pipe the events arrive as they are written, and a wrong line ends the run when
+// it is read, one event ahead of the one taken: "key b" was taken, not yet read.
+TEST(InputFile, PipeIsReadAsItsEventsAreTaken) {
+    std::string folder = MakeTempFolder();
+    std::string fifo = folder + "/events";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(fifo) << "key a\nwait 10\nkey b\nbogus\n"; });
+    ProgramResult run = RunProgram({HOST_DRIVER, "--headless", "--input", fifo, "trace"});
+    writer.join();
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "mode 16 buttons 3 svga 1\n0 key 97\n1 mouse 320 175 0\nend 10\n");
+    EXPECT_EQ(run.err, "kestra: " + fifo + ":4: unknown command\n");
 }
 
 TEST(HeadlessShots, ShowTheScreenOnViewAtEachRequestForInput) {
@@ -249,18 +348,23 @@ TEST(HostOptions, WrongOptionsEndWithStatusOne) {
 
 namespace {
 
-TEST(HostOptions, NoWindowMeansStatusOneAndAMessage) {
-    // With no driver named SDL falls back to one that shows nothing: that is no window
-    // either.
-    for (const char* driver : {"SDL_VIDEODRIVER=x11", "SDL_VIDEODRIVER="}) {
-        SCOPED_TRACE(driver);
-        ProgramResult run =
-            RunProgram({HOST_DRIVER, "trace"}, {"DISPLAY=", "WAYLAND_DISPLAY=", driver});
-        EXPECT_EQ(run.status, 1);
-        // (a display library may have complained first)
-        EXPECT_NE(run.err.find("kestra: cannot open a window"), std::string::npos) << run.err;
-        EXPECT_EQ(run.out, "");
-    }
+// With no driver named SDL falls back to one that shows nothing: that is no window either.
+class NoWindow : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(NoWindow, MeansStatusOneAndAMessage) {
+    ProgramResult run =
+        RunProgram({HOST_DRIVER, "trace"}, {"DISPLAY=", "WAYLAND_DISPLAY=", GetParam()});
+    EXPECT_EQ(run.status, 1);
+    // (a display library may have complained first)
+    EXPECT_NE(run.err.find("kestra: cannot open a window"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
 }
+
+INSTANTIATE_TEST_SUITE_P(HostOptions, NoWindow,
+                         ::testing::Values("SDL_VIDEODRIVER=x11", "SDL_VIDEODRIVER="),
+                         [](const auto& info) {
+                             std::string driver = info.param;
+                             return driver.size() > 16 ? CaseName(driver.substr(16)) : "none";
+                         });
 
 } // namespace

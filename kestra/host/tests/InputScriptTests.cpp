@@ -88,6 +88,19 @@ TEST(InputScript, WrongLinesAreReportedWithTheirNumber) {
     }
 }
 
+TEST(InputScript, LinesOfUpTo4096BytesAreRead) {
+    // "text " and 4091 characters is 4096 bytes; a carriage return before the line end
+    // counts too.
+    const std::string longest = "text " + std::string(4091, 'x');
+    EXPECT_EQ(Parse("key a\n" + longest + "\nkey b").size(), 4093u);
+    for (const std::string& line : {longest + "x\n", longest + "\r\n", std::string(100000, 0)}) {
+        std::vector<ScriptEvent> events;
+        std::string error;
+        EXPECT_FALSE(ParseInputScript("key a\n" + line, &events, &error));
+        EXPECT_EQ(error, "2: the line is longer than 4096 bytes");
+    }
+}
+
 TEST(Cp437, UnicodeAndRawBytes) {
     EXPECT_EQ(UnicodeToCp437('A'), 'A');
     EXPECT_EQ(UnicodeToCp437(0x00C7), 0x80);

@@ -1,22 +1,41 @@
-// Runs a program for a test and collects what it wrote and how it ended.
+// The host tests' way of running kestra_host_driver and kestra: the test-support library's
+// child processes under the names these tests use.
 #pragma once
 
 #include <string>
 #include <vector>
 
-struct ProgramResult {
-    int status = -1; // exit status, or -1 when it did not end normally
-    std::string out, err;
-    double cpuSeconds = 0, wallSeconds = 0;
-};
+#include "testing/child_process.h"
+#include "testing/temp_folder.h"
+
+using ProgramResult = ChildResult;
+using RunningProgram = RunningChild;
 
 // argv[0] is the program's path. env entries "NAME=VALUE" are added to the environment
 // ("NAME=" alone removes NAME). The program runs in folder (when given) and is killed
 // after timeoutSeconds.
-ProgramResult RunProgram(const std::vector<std::string>& argv,
-                         const std::vector<std::string>& env = {}, double timeoutSeconds = 30,
-                         const std::string& folder = "");
+inline ProgramResult RunProgram(const std::vector<std::string>& argv,
+                                const std::vector<std::string>& env = {},
+                                double timeoutSeconds = 30, const std::string& folder = "") {
+    ChildOptions options;
+    options.folder = folder;
+    options.env = env;
+    options.seconds = timeoutSeconds;
+    return RunChild(argv, options);
+}
 
-// A fresh empty folder under the system's temporary folder.
-std::string MakeTempFolder();
-void WriteFile(const std::string& path, const std::string& text);
+// A program that runs while the test talks to it (see RunningChild).
+inline bool StartProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                         const std::string& folder, RunningProgram* program) {
+    ChildOptions options;
+    options.folder = folder;
+    options.env = env;
+    return StartChild(argv, options, program);
+}
+inline bool WaitForOutput(RunningProgram* program, const std::string& text,
+                          double timeoutSeconds = 30, bool fromErr = false) {
+    return WaitForChildOutput(program, text, timeoutSeconds, fromErr);
+}
+inline ProgramResult FinishProgram(RunningProgram* program, double timeoutSeconds = 30) {
+    return FinishChild(program, timeoutSeconds);
+}

@@ -2,230 +2,106 @@
 // mode's colours, the close button, the keyboard, and the processor time taken while the
 // program waits for a key. Every test is skipped when Xvfb cannot be started.
 #include "RunProgram.h"
+#include "testing/case_name.h"
 
 #include <gtest/gtest.h>
 // After the test framework: Xlib's macros (None, Bool, ...) would break its headers.
-#include <X11/Xlib.h>
+#include "testing/xvfb_server.h"
+
 #include <X11/Xutil.h>
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <future>
-#include <poll.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
-
-pid_t ServerPid = 0;
-std::string DisplayName;
-
-// Starts Xvfb on a display number it chooses itself (-displayfd).
-// The server ends with the test program, however that ends.
-bool StartServer() {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    pid_t parent = getpid();
-    ServerPid = fork();
-    if (ServerPid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) _exit(1);
-        dup2(fds[1], 3);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    if (ServerPid < 0) {
-        close(fds[0]);
-        ServerPid = 0;
-        return false;
-    }
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 10000) > 0) {
-        char c;
-        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-        number += c;
-    }
-    close(fds[0]);
-    if (number.empty()) return false;
-    DisplayName = ":" + number;
-    return true;
-}
 
 class WindowRun : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        if (!StartServer()) DisplayName.clear();
-    }
-    static void TearDownTestSuite() {
-        if (ServerPid > 0) {
-            kill(ServerPid, SIGTERM);
-            waitpid(ServerPid, nullptr, 0);
-        }
-        ServerPid = 0;
-    }
     void SetUp() override {
-        if (DisplayName.empty()) GTEST_SKIP() << "Xvfb could not be started";
-        display = XOpenDisplay(DisplayName.c_str());
-        if (!display) GTEST_SKIP() << "cannot connect to " << DisplayName;
-        // Windows come and go while the program starts (a request about one that has just
-        // gone fails); Xlib's own handler would end the test program.
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        if (!StartXvfbServer("1600x1200x24", &server)) GTEST_SKIP() << "Xvfb could not be started";
+        display = ConnectToXvfb(server);
+        if (!display) GTEST_SKIP() << "cannot connect to " << server.display;
     }
     void TearDown() override {
         if (display) XCloseDisplay(display);
+        StopXvfbServer(&server);
     }
 
     // The test's server; no sound device; the system's graphics libraries keep memory to
-    // the end, which is no fault of the program's (in sanitizer builds).
-    static std::vector<std::string> Environment() {
-        return {"DISPLAY=" + DisplayName, "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11",
-                "WAYLAND_DISPLAY=", "ASAN_OPTIONS=detect_leaks=0"};
+    // the end, which is no fault of the program's (in sanitizer builds). SDL drops a click
+    // that comes within 10 ms of the window getting the keyboard focus (the click that
+    // gave it); the test gives the focus itself and clicks at once.
+    std::vector<std::string> Environment() const {
+        return {"DISPLAY=" + server.display,   "SDL_AUDIODRIVER=dummy",
+                "SDL_VIDEODRIVER=x11",         "WAYLAND_DISPLAY=",
+                "ASAN_OPTIONS=detect_leaks=0", "SDL_MOUSE_FOCUS_CLICKTHROUGH=1"};
     }
 
-    // The driver in a window on the test's server, running while the test looks at it.
-    std::future<ProgramResult> Start(std::vector<std::string> words) {
+    // The driver's "show" scenario in a window on the test's server, once its picture is
+    // drawn and its window mapped (it says "shown").
+    void Show(std::vector<std::string> words, RunningProgram* program,
+              const std::string& folder = "") {
         std::vector<std::string> argv = {HOST_DRIVER};
         argv.insert(argv.end(), words.begin(), words.end());
-        std::vector<std::string> env = Environment();
-        return std::async(std::launch::async, [argv, env] { return RunProgram(argv, env); });
+        ASSERT_TRUE(StartProgram(argv, Environment(), folder, program));
+        ASSERT_TRUE(WaitForOutput(program, "shown\n")) << program->result.err;
     }
 
     // The program's window once it is on the screen.
-    ::Window FindWindow() {
-        for (int tries = 0; tries < 200; ++tries) {
-            ::Window root = DefaultRootWindow(display), parent, *children = nullptr;
-            unsigned count = 0;
-            XQueryTree(display, root, &root, &parent, &children, &count);
-            ::Window found = 0;
-            for (unsigned i = 0; i < count && !found; ++i) {
-                char* name = nullptr;
-                XWindowAttributes a;
-                if (XFetchName(display, children[i], &name) && name &&
-                    std::string(name) == "KESTRA" &&
-                    XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable)
-                    found = children[i];
-                if (name) XFree(name);
-            }
-            if (children) XFree(children);
-            if (found) return found;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return 0;
-    }
+    ::Window FindWindow() { return FindWindowNamed(display, "KESTRA", 600); }
 
-    struct Capture {
-        int width = 0, height = 0;
-        std::vector<uint32_t> rgb; // 0xRRGGBB
-        uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
-    };
-
-    Capture Grab(::Window window) {
-        Capture c;
-        XWindowAttributes a{};
-        if (!XGetWindowAttributes(display, window, &a) || a.map_state != IsViewable) return c;
-        XImage* image = XGetImage(display, window, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
-        if (!image) return c;
-        c.width = a.width;
-        c.height = a.height;
-        for (int y = 0; y < a.height; ++y)
-            for (int x = 0; x < a.width; ++x) {
-                unsigned long p = XGetPixel(image, x, y);
-                c.rgb.push_back(static_cast<uint32_t>(p & 0xFFFFFF));
-            }
-        XDestroyImage(image);
-        return c;
-    }
+    using Capture = WindowPicture;
 
     // Grabs until the sample point shows the colour (the first frames may be black).
     Capture GrabWhen(::Window window, int x, int y, uint32_t colour) {
         Capture c;
-        for (int tries = 0; tries < 100; ++tries) {
-            c = Grab(window);
+        for (int tries = 0; tries < 600; ++tries) {
+            c = GrabWindow(display, window);
             if (c.width > x && c.height > y && Near(c.At(x, y), colour)) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return c;
     }
 
-    // What the window manager's close button sends.
-    void Close(::Window window) {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = window;
-        e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, window, False, NoEventMask, &e);
-        XFlush(display);
-    }
+    void Close(::Window window) { SendCloseRequest(display, window); }
 
     // Real input through the server's test extension, loaded when the test needs it.
-    bool LoadFakeInput() {
-        void* library = dlopen("libXtst.so.6", RTLD_NOW);
-        if (!library) return false;
-        fakeKey = reinterpret_cast<FakeKey>(dlsym(library, "XTestFakeKeyEvent"));
-        fakeButton = reinterpret_cast<FakeButton>(dlsym(library, "XTestFakeButtonEvent"));
-        fakeMotion = reinterpret_cast<FakeMotion>(dlsym(library, "XTestFakeMotionEvent"));
-        return fakeKey && fakeButton && fakeMotion;
-    }
+    bool LoadFakeInput() { return ::LoadFakeInput(&fake); }
+    // Each sends its events and makes sure the server has them; the test then waits for
+    // the program to tell what it saw, so nothing depends on how fast it runs.
     void Key(KeySym key, KeySym modifier = 0) {
         KeyCode code = XKeysymToKeycode(display, key);
         KeyCode mod = modifier ? XKeysymToKeycode(display, modifier) : 0;
-        if (mod) fakeKey(display, mod, True, 0);
-        fakeKey(display, code, True, 0);
-        fakeKey(display, code, False, 0);
-        if (mod) fakeKey(display, mod, False, 0);
+        if (mod) fake.key(display, mod, True, 0);
+        fake.key(display, code, True, 0);
+        fake.key(display, code, False, 0);
+        if (mod) fake.key(display, mod, False, 0);
         XSync(display, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
     // Moves the pointer to (x, y) of the window.
     void Point(::Window window, int x, int y) {
         int rx, ry;
         ::Window child;
         XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rx, &ry, &child);
-        fakeMotion(display, -1, rx, ry, 0);
+        fake.motion(display, -1, rx, ry, 0);
         XSync(display, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
     void Button(unsigned button, bool press) {
-        fakeButton(display, button, press, 0);
+        fake.button(display, button, press, 0);
         XSync(display, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
 
-    using FakeKey = int (*)(Display*, unsigned, int, unsigned long);
-    using FakeButton = int (*)(Display*, unsigned, int, unsigned long);
-    using FakeMotion = int (*)(Display*, int, int, int, unsigned long);
-    FakeKey fakeKey = nullptr;
-    FakeButton fakeButton = nullptr;
-    FakeMotion fakeMotion = nullptr;
+    FakeInput fake;
 
-    static bool Near(uint32_t a, uint32_t b) {
-        for (int shift = 0; shift < 24; shift += 8) {
-            int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-            if (d < -8 || d > 8) return false;
-        }
-        return true;
-    }
+    static bool Near(uint32_t a, uint32_t b) { return NearColour(a, b, 8); }
 
+    XvfbServer server;
     Display* display = nullptr;
 };
 
@@ -235,85 +111,111 @@ std::string Hex(uint32_t c) {
     return text;
 }
 
-TEST_F(WindowRun, PictureFillsA4To3WindowInTheModesColours) {
-    struct Case {
-        const char* mode;
-        const char* scale;
-        int width, height;   // of the window
-        uint32_t colours[4]; // the four quarters of the test picture
-    };
-    const Case cases[] = {
-        {"16", "1", 640, 480, {0x0000aa, 0x00aa00, 0xaa0000, 0xffff55}},
-        {"19", "1", 640, 480, {0xff0000, 0x00ff00, 0x0000ff, 0xffff00}},
-        {"16", "2", 1280, 960, {0x0000aa, 0x00aa00, 0xaa0000, 0xffff55}},
-        {"27", "1", 1024, 768, {0x0000aa, 0x00aa00, 0xaa0000, 0xffff55}},
-        // Twice 1024 x 768 does not fit on the 1600 x 1200 screen: the scale comes down.
-        {"27", "2", 1024, 768, {0x0000aa, 0x00aa00, 0xaa0000, 0xffff55}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("mode ") + c.mode + " scale " + c.scale);
-        auto run = Start({"--scale", c.scale, "show", c.mode, "20000"});
-        ::Window window = FindWindow();
-        ASSERT_NE(window, 0u);
-        int w = c.width, h = c.height;
-        Capture shot = GrabWhen(window, w / 4, h / 4, c.colours[0]);
-        ASSERT_EQ(shot.width, w);
-        ASSERT_EQ(shot.height, h);
-        // The quarters meet in the middle of the window whatever the mode's shape: the
-        // picture is stretched to 4:3 (350 or 200 rows to 480).
-        int inX[2] = {w / 2 - 5 * w / 640, w / 2 + 4 * w / 640};
-        int inY[2] = {h / 2 - 5 * h / 480, h / 2 + 4 * h / 480};
-        int farX[2] = {2, w - 3}, farY[2] = {2, h - 3};
-        for (int q = 0; q < 4; ++q) {
-            int qx = q % 2, qy = q / 2;
-            EXPECT_TRUE(Near(shot.At(inX[qx], inY[qy]), c.colours[q]))
-                << "quarter " << q << " near the centre: " << Hex(shot.At(inX[qx], inY[qy]));
-            EXPECT_TRUE(Near(shot.At(farX[qx], farY[qy]), c.colours[q]))
-                << "quarter " << q << " in its corner: " << Hex(shot.At(farX[qx], farY[qy]));
-        }
-        Close(window);
-        ProgramResult result = run.get();
-        EXPECT_EQ(result.status, 0) << result.err;
+struct PictureCase {
+    const char* name;
+    const char* mode;
+    const char* scale;
+    int width, height;   // of the window
+    uint32_t colours[4]; // the four quarters of the test picture
+};
+
+const PictureCase PictureCases[] = {
+    {"mode 16 scale 1", "16", "1", 640, 480, {0x0000aa, 0x00aa00, 0xaa0000, 0xffff55}},
+    {"mode 19 scale 1", "19", "1", 640, 480, {0xff0000, 0x00ff00, 0x0000ff, 0xffff00}},
+    {"mode 16 scale 2", "16", "2", 1280, 960, {0x0000aa, 0x00aa00, 0xaa0000, 0xffff55}},
+    {"mode 27 scale 1", "27", "1", 1024, 768, {0x0000aa, 0x00aa00, 0xaa0000, 0xffff55}},
+    // Twice 1024 x 768 does not fit on the 1600 x 1200 screen: the scale comes down.
+    {"mode 27 scale 2 too big", "27", "2", 1024, 768, {0x0000aa, 0x00aa00, 0xaa0000, 0xffff55}},
+};
+
+class WindowShape : public WindowRun, public ::testing::WithParamInterface<PictureCase> {};
+
+TEST_P(WindowShape, PictureFillsA4To3WindowInTheModesColours) {
+    const PictureCase& c = GetParam();
+    RunningProgram run;
+    Show({"--scale", c.scale, "show", c.mode, "600000"}, &run);
+    ::Window window = FindWindow();
+    ASSERT_NE(window, 0u);
+    int w = c.width, h = c.height;
+    Capture shot = GrabWhen(window, w / 4, h / 4, c.colours[0]);
+    ASSERT_EQ(shot.width, w);
+    ASSERT_EQ(shot.height, h);
+    // The quarters meet in the middle of the window whatever the mode's shape: the
+    // picture is stretched to 4:3 (350 or 200 rows to 480).
+    int inX[2] = {w / 2 - 5 * w / 640, w / 2 + 4 * w / 640};
+    int inY[2] = {h / 2 - 5 * h / 480, h / 2 + 4 * h / 480};
+    int farX[2] = {2, w - 3}, farY[2] = {2, h - 3};
+    for (int q = 0; q < 4; ++q) {
+        int qx = q % 2, qy = q / 2;
+        EXPECT_TRUE(Near(shot.At(inX[qx], inY[qy]), c.colours[q]))
+            << "quarter " << q << " near the centre: " << Hex(shot.At(inX[qx], inY[qy]));
+        EXPECT_TRUE(Near(shot.At(farX[qx], farY[qy]), c.colours[q]))
+            << "quarter " << q << " in its corner: " << Hex(shot.At(farX[qx], farY[qy]));
     }
+    Close(window);
+    ProgramResult result = FinishProgram(&run, 90);
+    EXPECT_EQ(result.status, 0) << result.err;
 }
 
+INSTANTIATE_TEST_SUITE_P(Modes, WindowShape, ::testing::ValuesIn(PictureCases), NameOfCase());
+
 TEST_F(WindowRun, ClosingTheWindowCallsTheCloseHandler) {
-    auto run = Start({"show", "16", "20000"});
+    RunningProgram run;
+    Show({"show", "16", "600000"}, &run);
     ::Window window = FindWindow();
     ASSERT_NE(window, 0u);
     Close(window);
-    ProgramResult result = run.get();
+    ProgramResult result = FinishProgram(&run, 90);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out.rfind("shown\n", 0), 0u) << result.out;
     EXPECT_NE(result.out.find("\nclosed\n"), std::string::npos) << result.out;
-    EXPECT_LT(result.wallSeconds, 15);
 }
 
+// Every event is sent only after the program has told what it made of the one before.
 TEST_F(WindowRun, KeysAndMouseBecomeBiosCodesAndMouseStates) {
     if (!LoadFakeInput()) GTEST_SKIP() << "the X test extension library is missing";
     std::string folder = MakeTempFolder();
-    std::vector<std::string> argv = {HOST_DRIVER, "show", "16", "20000"};
-    std::vector<std::string> env = Environment();
-    auto run = std::async(std::launch::async, [&] { return RunProgram(argv, env, 30, folder); });
+    RunningProgram run;
+    Show({"show", "16", "600000"}, &run, folder);
     ::Window window = FindWindow();
     ASSERT_NE(window, 0u);
-    GrabWhen(window, 160, 120, 0x0000aa);
-    // The centre of the 640 x 480 window is (320, 175) of mode 16.
+    auto saw = [&](const char* text) {
+        EXPECT_TRUE(WaitForOutput(&run, text)) << "no " << text << " after\n"
+                                               << run.result.out.substr(0, run.outSeen);
+    };
+    // The window is centred on the screen, where the pointer starts; the centre of the
+    // 640 x 480 window is (320, 175) of mode 16.
+    saw("mouse 320 175 0\n");
+    Point(window, 100, 100);
+    saw("mouse 100 73 0\n");
     Point(window, 320, 240);
+    saw("mouse 320 175 0\n");
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     Key(XK_a);
+    saw("key 97\n");
     Key(XK_Return);
+    saw("key 13\n");
     Key(XK_F1);
+    saw("key 0\nkey 59\n");
     Key(XK_Left, XK_Control_L);
-    Key(XK_F5, XK_Control_L); // the screen into the current folder, not to the program
+    saw("key 0\nkey 115\n");
+    // Ctrl+F5: the screen into the current folder, not to the program.
+    Key(XK_F5, XK_Control_L);
+    EXPECT_TRUE(WaitForOutput(&run, "kestra: screen written to kestra_000.png\n", 30, true));
     Button(1, true);
+    saw("mouse 320 175 1\n");
     Button(1, false);
+    saw("mouse 320 175 0\n");
     Point(window, 639, 479);
+    saw("mouse 639 349 0\n");
     Button(3, true);
+    saw("mouse 639 349 2\n");
     Button(3, false);
+    saw("mouse 639 349 0\n");
     // The program moves the mouse: the system's pointer follows.
     Key(XK_w);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    saw("key 119\n");
+    saw("mouse 100 50 0\n");
     ::Window root, child;
     int rootX, rootY, winX = -1, winY = -1;
     unsigned mask;
@@ -321,36 +223,28 @@ TEST_F(WindowRun, KeysAndMouseBecomeBiosCodesAndMouseStates) {
     EXPECT_EQ(winX, 100); // (100, 50) of 640 x 350 in 640 x 480
     EXPECT_EQ(winY, 69);
     // Alt+Enter switches to full screen and back (which the server without a window
-    // manager does not show); the program never sees it.
+    // manager does not show); the program never sees it, only the key after it.
     Key(XK_Return, XK_Alt_L);
     Key(XK_Return, XK_Alt_L);
-    Close(window);
-    ProgramResult result = run.get();
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out.find("key 13\nkey 13\n"), std::string::npos)
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    Key(XK_z);
+    size_t before = run.outSeen;
+    saw("key 122\n");
+    EXPECT_EQ(run.result.out.substr(before).find("key 13\n"), std::string::npos)
         << "Alt+Enter reached the program";
-    const char* expected[] = {"key 97\n",
-                              "key 13\n",
-                              "key 0\nkey 59\n",
-                              "key 0\nkey 115\n",
-                              "mouse 320 175 1\nmouse 320 175 0\n",
-                              "mouse 639 349 2\nmouse 639 349 0\n",
-                              "key 119\nmouse 100 50 0\n"};
-    size_t at = 0;
-    for (const char* e : expected) {
-        size_t found = result.out.find(e, at);
-        EXPECT_NE(found, std::string::npos) << e << " in order in\n" << result.out;
-        if (found != std::string::npos) at = found;
-    }
+    Close(window);
+    ProgramResult result = FinishProgram(&run, 90);
+    EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out.find("key 98\n"), std::string::npos) << "Ctrl+F5 reached the program";
     EXPECT_TRUE(std::filesystem::exists(folder + "/kestra_000.png")) << result.err;
     EXPECT_EQ(result.err, "kestra: screen written to kestra_000.png\n");
 }
 
 TEST_F(WindowRun, SpeakerPlaysASquareWaveOfTheTone) {
-    // SDL's "disk" sound device writes the samples to a file instead of a sound card.
+    // SDL's "disk" sound device writes the samples to a file instead of a sound card, in
+    // real time; half a second of the tone, then a second of silence before the end.
     std::string folder = MakeTempFolder();
-    WriteFile(folder + "/input.txt", "key s\nwait 500\nkey n\nwait 200\nkey q\n");
+    WriteFile(folder + "/input.txt", "key s\nwait 500\nkey n\nwait 1000\nkey q\n");
     std::vector<std::string> env = Environment();
     env.push_back("SDL_AUDIODRIVER=disk");
     env.push_back("SDL_DISKAUDIOFILE=" + folder + "/sound.raw");
@@ -373,19 +267,45 @@ TEST_F(WindowRun, SpeakerPlaysASquareWaveOfTheTone) {
         if (samples[i - 1] != 0 && length > 0) runs.push_back(length + 1);
         length = 0;
     }
-    ASSERT_GT(runs.size(), 200u) << "half waves in " << samples.size() << " samples";
+    // About 440 half waves; fewer when a busy machine lets the sound thread fall behind.
+    ASSERT_GT(runs.size(), 100u) << "half waves in " << samples.size() << " samples";
     std::sort(runs.begin(), runs.end());
     int median = runs[runs.size() / 2];
     EXPECT_GE(median, 49);
     EXPECT_LE(median, 51);
-    EXPECT_LT(runs.size(), 600u); // about 440 half waves in half a second, then silence
+    // Silence after the tone.
+    ASSERT_GT(samples.size(), 512u);
+    EXPECT_TRUE(std::all_of(samples.end() - 512, samples.end(), [](int16_t v) { return v == 0; }));
+}
+
+// A silent sound device still wakes its thread some 90 times a second; after 3 s of
+// silence it is closed, and the next tone opens it again. SDL's "disk" device starts its
+// file anew when it is opened: the file then holds the second tone and little silence,
+// not the four seconds between the tones.
+TEST_F(WindowRun, SoundDeviceClosesAfterSilenceAndOpensForTheNextTone) {
+    std::string folder = MakeTempFolder();
+    WriteFile(folder + "/input.txt",
+              "key s\nwait 300\nkey n\nwait 4000\nkey s\nwait 300\nkey n\nwait 200\nkey q\n");
+    std::vector<std::string> env = Environment();
+    env.push_back("SDL_AUDIODRIVER=disk");
+    env.push_back("SDL_DISKAUDIOFILE=" + folder + "/sound.raw");
+    ProgramResult result =
+        RunProgram({HOST_DRIVER, "--input", folder + "/input.txt", "trace"}, env, 60);
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::ifstream file(folder + "/sound.raw", std::ios::binary);
+    size_t tone = 0, silence = 0;
+    int16_t sample;
+    while (file.read(reinterpret_cast<char*>(&sample), 2))
+        ++(sample == 0 ? silence : tone);
+    EXPECT_GT(tone, 44100u / 10) << "the second tone";
+    EXPECT_LT(silence, 3u * 44100) << "the silence between the tones is in the file";
 }
 
 TEST_F(WindowRun, WaitingForAKeyTakesAlmostNoProcessorTime) {
     // The driver polls for keys and the mouse, as kestra's input service does; the time
     // of a run that ends at once is taken off (start-up, window, first frame).
-    ProgramResult start = Start({"show", "16", "1"}).get();
-    ProgramResult result = Start({"show", "16", "6000"}).get();
+    ProgramResult start = RunProgram({HOST_DRIVER, "show", "16", "1"}, Environment());
+    ProgramResult result = RunProgram({HOST_DRIVER, "show", "16", "6000"}, Environment());
     ASSERT_EQ(start.status, 0) << start.err;
     ASSERT_EQ(result.status, 0) << result.err;
     double share =

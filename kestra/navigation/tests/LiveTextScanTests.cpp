@@ -10,6 +10,8 @@
 #include "LineReference.h"
 #include "navigation/LiveTextScan.h"
 
+#include "testing/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -160,22 +162,11 @@ TEST(LineScanScrambledTest, ADecodedLineFeedEndsNoLine) {
 
 class LiveTextFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kestra-index-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        previous = fs::current_path();
-        fs::current_path(dir);
-    }
-    void TearDown() override {
-        fs::current_path(previous);
-        fs::remove_all(dir);
-    }
+    void SetUp() override { folder.Enter(); }
     static void Write(const std::string& name, const std::string& bytes) {
         std::ofstream(name, std::ios::binary) << bytes;
     }
-    std::string dir;
-    fs::path previous;
+    TempFolder folder;
 };
 
 TEST_F(LiveTextFileTest, PlainAndScrambledFiles) {

@@ -70,14 +70,6 @@ int PresentationTest::ResumeNumber() const {
 
 namespace {
 
-const uint8_t* Glyph(uint8_t c, int height) {
-    switch (height) {
-    case 14: return RomFont14[c];
-    case 16: return RomFont16[c];
-    default: return RomFont8[c];
-    }
-}
-
 // A picture of colour numbers 0 and 15 over the rows top..bottom of a mode.
 struct Canvas {
     int width, top, bottom;
@@ -96,7 +88,7 @@ struct Canvas {
         int left = cx - (8 * int(text.size()) - 1) / 2;
         int top = cy - (romHeight - 1) / 2;
         for (size_t i = 0; i < text.size(); i++) {
-            const uint8_t* glyph = Glyph(uint8_t(text[i]), romHeight);
+            const uint8_t* glyph = RomGlyph(uint8_t(text[i]), romHeight);
             for (int r = 0; r < romHeight; r++)
                 for (int b = 0; b < 8; b++)
                     if (glyph[r] & (0x80 >> b)) Set(left + 8 * int(i) + b, top + r, c);
@@ -146,7 +138,7 @@ std::string_view Label(int n, bool narrow) {
 ::testing::AssertionResult RomTextIs(const Shot& shot, int left, int top, std::string_view text,
                                      int romHeight, Rgb ink, Rgb paper) {
     for (size_t i = 0; i < text.size(); i++) {
-        const uint8_t* glyph = Glyph(uint8_t(text[i]), romHeight);
+        const uint8_t* glyph = RomGlyph(uint8_t(text[i]), romHeight);
         for (int r = 0; r < romHeight; r++)
             for (int b = 0; b < 8; b++) {
                 int x = left + 8 * int(i) + b, y = top + r;

@@ -9,23 +9,15 @@
 #include "navigation/RunLoop.h"
 #include "navigation/ScreenList.h"
 
+#include "testing/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 class InTempFolder : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kestra-navigation-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        previous = fs::current_path();
-        fs::current_path(dir);
-    }
-    void TearDown() override {
-        fs::current_path(previous);
-        fs::remove_all(dir);
-    }
+    void SetUp() override { folder.Enter(); }
     static void Write(const std::string& name, const std::string& bytes) {
         std::ofstream(name, std::ios::binary) << bytes;
     }
@@ -35,8 +27,7 @@ class InTempFolder : public ::testing::Test {
         s << f.rdbuf();
         return s.str();
     }
-    std::string dir;
-    fs::path previous;
+    TempFolder folder;
 };
 
 std::string Lines(int count, const std::string& prefix = "S") {

@@ -8,64 +8,22 @@
 #include <gtest/gtest.h>
 #include <png.h>
 // After the test framework: Xlib's macros (None, Bool, ...) would break its headers.
-#include <X11/Xlib.h>
+#include "testing/xvfb_server.h"
+
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <dlfcn.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <poll.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 
-pid_t ServerPid = 0;
-std::string DisplayName;
-
-// Xvfb on a display number of its own choosing; it ends with the test program.
-bool StartServer() {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    pid_t parent = getpid();
-    ServerPid = fork();
-    if (ServerPid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) _exit(1);
-        dup2(fds[1], 3);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    if (ServerPid < 0) {
-        close(fds[0]);
-        ServerPid = 0;
-        return false;
-    }
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 10000) > 0) {
-        char c;
-        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-        number += c;
-    }
-    close(fds[0]);
-    if (number.empty()) return false;
-    DisplayName = ":" + number;
-    return true;
-}
+XvfbServer Server;
 
 // Mode 16 (640 x 350) shown in a window of 640 x 480.
 int WindowY(int y) {
@@ -79,21 +37,14 @@ constexpr uint32_t ScreenColour[] = {0, 0x0000aa, 0x00aa00, 0xaa0000};
 class NavigationWindow : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!StartServer()) DisplayName.clear();
+        if (!StartXvfbServer("1280x1024x24", &Server)) Server.display.clear();
     }
-    static void TearDownTestSuite() {
-        if (ServerPid > 0) {
-            kill(ServerPid, SIGTERM);
-            waitpid(ServerPid, nullptr, 0);
-        }
-        ServerPid = 0;
-    }
+    static void TearDownTestSuite() { StopXvfbServer(&Server); }
     void SetUp() override {
-        if (DisplayName.empty()) GTEST_SKIP() << "Xvfb could not be started";
-        display = XOpenDisplay(DisplayName.c_str());
-        if (!display) GTEST_SKIP() << "cannot connect to " << DisplayName;
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        if (!LoadFakeInput()) GTEST_SKIP() << "the X test extension library is missing";
+        if (Server.display.empty()) GTEST_SKIP() << "Xvfb could not be started";
+        display = ConnectToXvfb(Server);
+        if (!display) GTEST_SKIP() << "cannot connect to " << Server.display;
+        if (!LoadFakeInput(&fake)) GTEST_SKIP() << "the X test extension library is missing";
         folder = MakeTempFolder();
         const char* colours[] = {"", "O1", "O2", "O4"};
         for (int k = 1; k <= 3; k++)
@@ -109,7 +60,7 @@ class NavigationWindow : public ::testing::Test {
     std::future<ProgramResult> StartKestra(const std::vector<std::string>& args) {
         std::vector<std::string> argv = {KESTRA_BIN, "--scale", "1"};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<std::string> env = {"DISPLAY=" + DisplayName, "SDL_AUDIODRIVER=dummy",
+        std::vector<std::string> env = {"DISPLAY=" + Server.display, "SDL_AUDIODRIVER=dummy",
                                         "SDL_VIDEODRIVER=x11",
                                         "WAYLAND_DISPLAY=", "ASAN_OPTIONS=detect_leaks=0"};
         std::string where = folder;
@@ -117,52 +68,11 @@ class NavigationWindow : public ::testing::Test {
                           [argv, env, where] { return RunProgram(argv, env, 60, where); });
     }
 
-    ::Window FindWindow() {
-        for (int tries = 0; tries < 200; ++tries) {
-            ::Window root = DefaultRootWindow(display), parent, *children = nullptr;
-            unsigned count = 0;
-            XQueryTree(display, root, &root, &parent, &children, &count);
-            ::Window found = 0;
-            for (unsigned i = 0; i < count && !found; ++i) {
-                char* name = nullptr;
-                XWindowAttributes a;
-                if (XFetchName(display, children[i], &name) && name &&
-                    std::string(name) == "KESTRA" &&
-                    XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable)
-                    found = children[i];
-                if (name) XFree(name);
-            }
-            if (children) XFree(children);
-            if (found) return found;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return 0;
-    }
+    ::Window FindWindow() { return FindWindowNamed(display, "KESTRA", 200); }
 
-    struct Capture {
-        int width = 0, height = 0;
-        std::vector<uint32_t> rgb;
-        uint32_t At(int x, int y) const {
-            return x >= 0 && y >= 0 && x < width && y < height
-                       ? rgb[static_cast<size_t>(y) * width + x]
-                       : 0x123456;
-        }
-    };
+    using Capture = WindowPicture;
 
-    Capture Grab() {
-        Capture c;
-        XWindowAttributes a{};
-        if (!XGetWindowAttributes(display, window, &a) || a.map_state != IsViewable) return c;
-        XImage* image = XGetImage(display, window, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
-        if (!image) return c;
-        c.width = a.width;
-        c.height = a.height;
-        for (int y = 0; y < a.height; ++y)
-            for (int x = 0; x < a.width; ++x)
-                c.rgb.push_back(static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
-        XDestroyImage(image);
-        return c;
-    }
+    Capture Grab() { return GrabWindow(display, window); }
 
     // The window once every (mode x, mode y, colour) holds, or the last picture.
     Capture GrabWhen(const std::vector<std::tuple<int, int, uint32_t>>& points) {
@@ -202,19 +112,11 @@ class NavigationWindow : public ::testing::Test {
         png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), 0, nullptr);
     }
 
-    bool LoadFakeInput() {
-        void* library = dlopen("libXtst.so.6", RTLD_NOW);
-        if (!library) return false;
-        fakeKey = reinterpret_cast<FakeKey>(dlsym(library, "XTestFakeKeyEvent"));
-        fakeButton = reinterpret_cast<FakeButton>(dlsym(library, "XTestFakeButtonEvent"));
-        fakeMotion = reinterpret_cast<FakeMotion>(dlsym(library, "XTestFakeMotionEvent"));
-        return fakeKey && fakeButton && fakeMotion;
-    }
     void Key(KeySym key) {
         XSetInputFocus(display, window, RevertToParent, CurrentTime);
         KeyCode code = XKeysymToKeycode(display, key);
-        fakeKey(display, code, True, 0);
-        fakeKey(display, code, False, 0);
+        fake.key(display, code, True, 0);
+        fake.key(display, code, False, 0);
         XSync(display, False);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -224,35 +126,19 @@ class NavigationWindow : public ::testing::Test {
         ::Window child;
         XTranslateCoordinates(display, window, DefaultRootWindow(display), x, WindowY(y), &rx, &ry,
                               &child);
-        fakeMotion(display, -1, rx, ry, 0);
+        fake.motion(display, -1, rx, ry, 0);
         XSync(display, False);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        fakeButton(display, button, True, 0);
+        fake.button(display, button, True, 0);
         XSync(display, False);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        fakeButton(display, button, False, 0);
+        fake.button(display, button, False, 0);
         XSync(display, False);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    void CloseWindow() {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = window;
-        e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, window, False, NoEventMask, &e);
-        XFlush(display);
-    }
+    void CloseWindow() { SendCloseRequest(display, window); }
 
-    static bool Near(uint32_t a, uint32_t b) {
-        for (int shift = 0; shift < 24; shift += 8) {
-            int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-            if (d < -24 || d > 24) return false;
-        }
-        return true;
-    }
+    static bool Near(uint32_t a, uint32_t b) { return NearColour(a, b, 24); }
     ::testing::AssertionResult Shows(const Capture& c,
                                      const std::vector<std::tuple<int, int, uint32_t>>& points) {
         for (auto [x, y, colour] : points) {
@@ -267,12 +153,7 @@ class NavigationWindow : public ::testing::Test {
         return ::testing::AssertionSuccess();
     }
 
-    using FakeKey = int (*)(Display*, unsigned, int, unsigned long);
-    using FakeButton = int (*)(Display*, unsigned, int, unsigned long);
-    using FakeMotion = int (*)(Display*, int, int, int, unsigned long);
-    FakeKey fakeKey = nullptr;
-    FakeButton fakeButton = nullptr;
-    FakeMotion fakeMotion = nullptr;
+    FakeInput fake;
     Display* display = nullptr;
     ::Window window = 0;
     std::string folder;

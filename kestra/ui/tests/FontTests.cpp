@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "Headless.h"
+#include <functional>
+
+#include "HeadlessCase.h"
 #include "graphics/Kit.h"
+#include "testing/temp_folder.h"
 #include "ui/Fonts.h"
 #include "ui/MessageBox.h"
 #include "ui/Video.h"
@@ -66,6 +69,18 @@ Extent InkIn(int x0, int y0, int x1, int y1) {
     return e;
 }
 
+// A case in a folder of its own that holds TEST.KFN, in mode 16 on a blank screen.
+void RunWithTestFont(const std::function<void()>& body) {
+    RunHeadless(NoMouse, "", [&body] {
+        TempFolder folder;
+        folder.Enter();
+        WriteFile("TEST.KFN", TestFont());
+        StartInMode(16);
+        Blank();
+        body();
+    });
+}
+
 TEST(Fonts, RomTextExpandsTabsToFiveBlanks) {
     RunHeadless(NoMouse, "", [] {
         StartInMode(16);
@@ -88,11 +103,7 @@ TEST(Fonts, RomTextExpandsTabsToFiveBlanks) {
 }
 
 TEST(Fonts, BaselineDescentAndCentring) {
-    RunHeadless(NoMouse, "", [] {
-        EnterTempFolder();
-        WriteFile("TEST.KFN", TestFont());
-        StartInMode(16);
-        Blank();
+    RunWithTestFont([] {
         SetJustify(-1, -1);
         MoveTo(100, 100);
         DrawTextInFont("Ag", "TEST");
@@ -121,11 +132,7 @@ TEST(Fonts, BaselineDescentAndCentring) {
 }
 
 TEST(Fonts, ColourEscapeAndCharactersAbove127) {
-    RunHeadless(NoMouse, "", [] {
-        EnterTempFolder();
-        WriteFile("TEST.KFN", TestFont());
-        StartInMode(16);
-        Blank();
+    RunWithTestFont([] {
         SetJustify(-1, -1);
         MoveTo(100, 100);
         DrawTextInFont("\x7f\x04"
@@ -161,7 +168,8 @@ TEST(Fonts, ColourEscapeAndCharactersAbove127) {
 
 TEST(Fonts, NamesAreFileNamesExceptDefault) {
     RunHeadless(NoMouse, "", [] {
-        EnterTempFolder();
+        TempFolder folder;
+        folder.Enter();
         StartInMode(16);
         // No file: the ROM font, and FontName says so.
         DrawTextInFont("A", "default");
@@ -186,7 +194,8 @@ TEST(Fonts, NamesAreFileNamesExceptDefault) {
 
 TEST(Fonts, AFailedFontFallsBackAndIsTriedAgain) {
     RunHeadless(NoMouse, "", [] {
-        EnterTempFolder();
+        TempFolder folder;
+        folder.Enter();
         StartInMode(16);
         SetJustify(-1, 1);
         WriteFile("BROKEN.KFN", TestFont().substr(0, 500)); // too short
@@ -241,10 +250,7 @@ TEST(Fonts, Mode11RomTextStandsEightPixelsApart) {
 }
 
 TEST(Fonts, LineHeightOfTheFont) {
-    RunHeadless(NoMouse, "", [] {
-        EnterTempFolder();
-        WriteFile("TEST.KFN", TestFont());
-        StartInMode(16);
+    RunWithTestFont([] {
         FontName = "DEFAULT";
         UpdateFontLineHeight();
         EXPECT_EQ(FontLineHeight, 15);

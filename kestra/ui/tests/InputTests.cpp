@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "Headless.h"
+#include "HeadlessCase.h"
 #include "graphics/Kit.h"
 #include "host/Bios.h"
+#include "testing/case_name.h"
 #include "ui/Input.h"
 #include "ui/SharedState.h"
 #include "ui/Video.h"
@@ -20,21 +21,31 @@ void ExpectNothingRead() {
     EXPECT_FALSE(MiddlePressed);
 }
 
-TEST(PollInput, NothingWaitingReportsNothingAndKeepsThePointer) {
-    for (const auto& options : {NoMouse, WithMouse}) {
-        RunHeadless(options, "", [] {
-            StartInMode(16);
-            PlacePointer();
-            const int16_t x = PointerX, y = PointerY;
-            PollInput(true);
-            ExpectNothingRead();
-            PollInput(false);
-            ExpectNothingRead();
-            EXPECT_EQ(PointerX, x);
-            EXPECT_EQ(PointerY, y);
-        });
-    }
+struct PointerCase {
+    const char* name;
+    std::vector<std::string> options;
+};
+
+class NothingWaiting : public testing::TestWithParam<PointerCase> {};
+
+TEST_P(NothingWaiting, PollReportsNothingAndKeepsThePointer) {
+    RunHeadless(GetParam().options, "", [] {
+        StartInMode(16);
+        PlacePointer();
+        const int16_t x = PointerX, y = PointerY;
+        PollInput(true);
+        ExpectNothingRead();
+        PollInput(false);
+        ExpectNothingRead();
+        EXPECT_EQ(PointerX, x);
+        EXPECT_EQ(PointerY, y);
+    });
 }
+
+INSTANTIATE_TEST_SUITE_P(Pointers, NothingWaiting,
+                         testing::Values(PointerCase{"keyboard pointer", NoMouse},
+                                         PointerCase{"mouse", WithMouse}),
+                         NameOfCase());
 
 TEST(PollInput, KeysAreReportedByKind) {
     RunHeadless(NoMouse, "key a\nkey F1\nkey Enter\nkey Enter\nkey Esc\n", [] {

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Headless.h"
+#include "HeadlessCase.h"
 #include "graphics/Kit.h"
+#include "testing/case_name.h"
 #include "ui/Input.h"
 #include "ui/MessageBox.h"
 #include "ui/Video.h"
@@ -11,12 +12,11 @@ namespace {
 const std::vector<std::string> NoMouse = {"--no-mouse"};
 
 struct ModeCase {
+    const char* name;
     const char* adapter;
     int16_t mode;
     int colours;
 };
-// A 16-colour, a 256-colour and a two-colour mode.
-const ModeCase RestoreModes[] = {{"ega", 16, 16}, {"vga", 19, 256}, {"ega", 6, 2}};
 
 void ThreeLines() {
     ClearMessageLines();
@@ -25,39 +25,47 @@ void ThreeLines() {
     AddMessageLine("Third");
 }
 
-TEST(MessageBox, EveryDialogueLeavesTheScreenAsItFoundIt) {
-    for (const auto& m : RestoreModes) {
-        // Notice: any key; confirm: y; input: a b Enter; status line twice. An accepted
-        // box leaves SelectPressed set, so the next flush polls once more: the wait
-        // keeps "a" from being taken by it.
-        RunHeadless({"--no-mouse", "--adapter", m.adapter},
-                    "key q\nkey y\nwait 5\nkey a\nkey b\nkey Enter\n", [m] {
-                        StartInMode(m.mode);
-                        PaintPattern(m.colours);
-                        const auto before = Snapshot();
-                        ThreeLines();
-                        NoticeBox(-1, -1, true);
-                        EXPECT_EQ(Snapshot(), before) << "notice, mode " << m.mode;
-                        ThreeLines();
-                        ConfirmBox(-1, -1, false);
-                        EXPECT_TRUE(SelectPressed);
-                        EXPECT_EQ(Snapshot(), before) << "confirm, mode " << m.mode;
-                        ThreeLines();
-                        InputBox(10, 20, false);
-                        EXPECT_EQ(ArgText, "ab");
-                        EXPECT_EQ(Snapshot(), before) << "input, mode " << m.mode;
-                        ShowStatusLine("A first hint");
-                        ShowStatusLine("A second, longer hint on the line");
-                        ClearStatusLine();
-                        EXPECT_EQ(Snapshot(), before) << "status line, mode " << m.mode;
-                        // A box at the bottom-right corner reaches past the screen.
-                        ThreeLines();
-                        OpenMessageBox(GetMaxX() - 40, GetMaxY() - 20, false);
-                        CloseMessageBox();
-                        EXPECT_EQ(Snapshot(), before) << "corner box, mode " << m.mode;
-                    });
-    }
+class EveryDialogue : public testing::TestWithParam<ModeCase> {};
+
+TEST_P(EveryDialogue, LeavesTheScreenAsItFoundIt) {
+    const ModeCase m = GetParam();
+    // Notice: any key; confirm: y; input: a b Enter; status line twice. An accepted box
+    // leaves SelectPressed set, so the next flush polls once more: the wait keeps "a" from
+    // being taken by it.
+    RunHeadless({"--no-mouse", "--adapter", m.adapter},
+                "key q\nkey y\nwait 5\nkey a\nkey b\nkey Enter\n", [m] {
+                    StartInMode(m.mode);
+                    PaintPattern(m.colours);
+                    const auto before = Snapshot();
+                    ThreeLines();
+                    NoticeBox(-1, -1, true);
+                    EXPECT_EQ(Snapshot(), before) << "notice";
+                    ThreeLines();
+                    ConfirmBox(-1, -1, false);
+                    EXPECT_TRUE(SelectPressed);
+                    EXPECT_EQ(Snapshot(), before) << "confirm";
+                    ThreeLines();
+                    InputBox(10, 20, false);
+                    EXPECT_EQ(ArgText, "ab");
+                    EXPECT_EQ(Snapshot(), before) << "input";
+                    ShowStatusLine("A first hint");
+                    ShowStatusLine("A second, longer hint on the line");
+                    ClearStatusLine();
+                    EXPECT_EQ(Snapshot(), before) << "status line";
+                    // A box at the bottom-right corner reaches past the screen.
+                    ThreeLines();
+                    OpenMessageBox(GetMaxX() - 40, GetMaxY() - 20, false);
+                    CloseMessageBox();
+                    EXPECT_EQ(Snapshot(), before) << "corner box";
+                });
 }
+
+// A 16-colour, a 256-colour and a two-colour mode.
+INSTANTIATE_TEST_SUITE_P(Modes, EveryDialogue,
+                         testing::Values(ModeCase{"ega mode 16", "ega", 16, 16},
+                                         ModeCase{"vga mode 19", "vga", 19, 256},
+                                         ModeCase{"ega mode 6", "ega", 6, 2}),
+                         NameOfCase());
 
 TEST(MessageBox, GeometryAtTheTopLeftCorner) {
     RunHeadless(NoMouse, "", [] {
@@ -134,25 +142,32 @@ TEST(MessageBox, CentringEmptyBoxesAndEmptyLines) {
     });
 }
 
-TEST(MessageBox, CharactersAreNinePixelsWideInMode11) {
-    for (int16_t mode : {11, 6}) {
-        RunHeadless({"--no-mouse", "--adapter", mode == 11 ? "hercules" : "cga"}, "", [mode] {
-            InitUserInterface();
-            SetupVideoMode(mode);
-            ASSERT_EQ(VideoMode, mode);
-            PaintPattern(2);
-            const auto before = Snapshot();
-            for (int n = 1; n <= 9; n++) { // every rounding of the saved width
-                ClearMessageLines();
-                AddMessageLine(std::string(n, 'W'));
-                OpenMessageBox(0, 0, false);
-                EXPECT_EQ(BoxTextWidth, n * (mode == 11 ? 9 : 8));
-                CloseMessageBox();
-                EXPECT_EQ(Snapshot(), before) << "mode " << mode << ", " << n << " characters";
-            }
-        });
-    }
+class BoxCharacters : public testing::TestWithParam<ModeCase> {};
+
+// Nine pixels wide in mode 11, eight elsewhere.
+TEST_P(BoxCharacters, HaveTheWidthOfTheModesRomText) {
+    const ModeCase m = GetParam();
+    RunHeadless({"--no-mouse", "--adapter", m.adapter}, "", [m] {
+        InitUserInterface();
+        SetupVideoMode(m.mode);
+        ASSERT_EQ(VideoMode, m.mode);
+        PaintPattern(m.colours);
+        const auto before = Snapshot();
+        for (int n = 1; n <= 9; n++) { // every rounding of the saved width
+            ClearMessageLines();
+            AddMessageLine(std::string(n, 'W'));
+            OpenMessageBox(0, 0, false);
+            EXPECT_EQ(BoxTextWidth, n * (m.mode == 11 ? 9 : 8));
+            CloseMessageBox();
+            EXPECT_EQ(Snapshot(), before) << n << " characters";
+        }
+    });
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, BoxCharacters,
+                         testing::Values(ModeCase{"hercules mode 11", "hercules", 11, 2},
+                                         ModeCase{"cga mode 6", "cga", 6, 2}),
+                         NameOfCase());
 
 TEST(InputBox, EntryRules) {
     // Up appends H (code 72); Backspace deletes; the room is bounded by the longest line.
@@ -192,28 +207,38 @@ TEST(InputBox, WithoutAFreeLineTypesOverTheLast) {
     });
 }
 
-TEST(ConfirmBox, Answers) {
-    struct Case {
-        const char* input;
-        bool accepted;
-    };
-    const Case cases[] = {
-        {"key y\n", true},        {"key Y\n", true},          {"key Enter\n", true},
-        {"key n\n", false},       {"key Esc\n", false},       {"key x\nkey F1\nkey N\n", false},
-        {"key q\nkey y\n", true}, {"click 1 1 left\n", true}, {"click 1 1 right\n", false},
-    };
-    for (const auto& c : cases) {
-        RunHeadless({}, c.input, [c] {
-            StartInMode(16);
-            ClearMessageLines();
-            AddMessageLine("Quit? (y/n)");
-            ConfirmBox(-1, -1, true);
-            EXPECT_EQ(SelectPressed, c.accepted) << c.input;
-            EXPECT_EQ(CancelPressed, !c.accepted) << c.input;
-            EXPECT_FALSE(StatusLineSaved);
-        });
-    }
+struct AnswerCase {
+    const char* name;
+    const char* input;
+    bool accepted;
+};
+
+class ConfirmBoxAnswer : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(ConfirmBoxAnswer, AcceptsOrAbandons) {
+    const AnswerCase c = GetParam();
+    RunHeadless({}, c.input, [c] {
+        StartInMode(16);
+        ClearMessageLines();
+        AddMessageLine("Quit? (y/n)");
+        ConfirmBox(-1, -1, true);
+        EXPECT_EQ(SelectPressed, c.accepted);
+        EXPECT_EQ(CancelPressed, !c.accepted);
+        EXPECT_FALSE(StatusLineSaved);
+    });
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ConfirmBoxAnswer,
+    testing::Values(AnswerCase{"lower case y", "key y\n", true},
+                    AnswerCase{"upper case Y", "key Y\n", true},
+                    AnswerCase{"Enter", "key Enter\n", true}, AnswerCase{"n", "key n\n", false},
+                    AnswerCase{"Esc", "key Esc\n", false},
+                    AnswerCase{"other keys then N", "key x\nkey F1\nkey N\n", false},
+                    AnswerCase{"other letter then y", "key q\nkey y\n", true},
+                    AnswerCase{"left click", "click 1 1 left\n", true},
+                    AnswerCase{"right click", "click 1 1 right\n", false}),
+    NameOfCase());
 
 TEST(StatusLine, OffDrawsNothingAndDropForgetsTheBand) {
     RunHeadless(NoMouse, "", [] {

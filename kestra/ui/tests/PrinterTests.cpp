@@ -2,8 +2,9 @@
 
 #include <filesystem>
 
-#include "Headless.h"
+#include "HeadlessCase.h"
 #include "dos/printer.h"
+#include "testing/temp_folder.h"
 #include "ui/TextFiles.h"
 
 namespace {
@@ -35,9 +36,8 @@ TEST(PrinterStatus, FromThePortStatusBits) {
 }
 
 TEST(PrinterStatus, AFileIsAReadyPrinterAndNothingIsNotReady) {
-    char folder[] = "/tmp/kestra-ui-printer-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string out = std::string(folder) + "/lpt1.txt";
+    TempFolder folder;
+    const std::string out = folder.Path("lpt1.txt");
     WriteFile(out, "before\r\n");
     RunHeadless({"--printer", out}, "", [] {
         OpenPrinterChannel();
@@ -52,7 +52,7 @@ TEST(PrinterStatus, AFileIsAReadyPrinterAndNothingIsNotReady) {
         EXPECT_TRUE(WritePrinterLine("x"));
     });
     // Nothing can be opened: not ready, and writes fail.
-    const std::string missing = std::string(folder) + "/no/such/folder/lpt1";
+    const std::string missing = folder.Path("no/such/folder/lpt1");
     RunHeadless({"--printer", missing}, "", [] {
         OpenPrinterChannel();
         EXPECT_EQ(PrinterStatus(), 3);
@@ -64,7 +64,6 @@ TEST(PrinterStatus, AFileIsAReadyPrinterAndNothingIsNotReady) {
         EXPECT_EQ(PrinterStatus(), 3);
     });
     EXPECT_FALSE(std::filesystem::exists("/dev/kestra-no-such-printer"));
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
-#include "Headless.h"
+#include "testing/temp_folder.h"
 #include "ui/TextFiles.h"
 
 namespace {
@@ -12,20 +12,16 @@ namespace {
 class TextFiles : public ::testing::Test {
   protected:
     void SetUp() override {
-        char folder[] = "/tmp/kestra-ui-files-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        Folder = folder;
-        Previous = std::filesystem::current_path();
-        std::filesystem::current_path(Folder);
+        folder.emplace();
+        folder->Enter();
     }
     void TearDown() override {
         CloseListTextFile();
         CloseScreenTextFile();
         IoResult();
-        std::filesystem::current_path(Previous);
-        std::filesystem::remove_all(Folder);
+        folder.reset();
     }
-    std::filesystem::path Folder, Previous;
+    std::optional<TempFolder> folder;
 };
 
 TEST_F(TextFiles, ReadsDosLinesCutsLongOnesAndStopsAtCtrlZ) {

@@ -2,9 +2,10 @@
 
 #include <cstring>
 
-#include "Headless.h"
+#include "HeadlessCase.h"
 #include "graphics/Kit.h"
 #include "graphics/Screen.h"
+#include "testing/case_name.h"
 #include "ui/Input.h"
 #include "ui/MessageBox.h"
 #include "ui/SharedState.h"
@@ -61,34 +62,50 @@ void StartLikeTheProgram() {
     if (!SetupVideoMode(16) && !SetupVideoMode(6)) SetupVideoMode(11);
 }
 
-TEST(SetupVideoMode, SubstitutionsAndRefusalsPerAdapter) {
-    for (const auto& r : Requests) {
-        RunHeadless({"--no-mouse", "--adapter", r.adapter}, "", [r] {
-            StartLikeTheProgram();
-            const int16_t before = VideoMode;
-            SearchCancelled = false;
-            const bool result = SetupVideoMode(r.asked);
-            const auto where = ::testing::Message()
-                               << r.adapter << " asked " << r.asked << " from " << before;
-            EXPECT_EQ(result, r.result) << where;
-            EXPECT_EQ(VideoMode, r.modeAfter) << where;
-            EXPECT_EQ(GetVideoMode(), r.modeAfter) << where;
-            EXPECT_EQ(StatusCode, r.status) << where;
-            EXPECT_EQ(SearchCancelled, r.cancelsSearch) << where;
-        });
-    }
+class ModeRequestOnAnAdapter : public testing::TestWithParam<ModeRequest> {};
+
+TEST_P(ModeRequestOnAnAdapter, IsGrantedSubstitutedOrRefused) {
+    const ModeRequest r = GetParam();
+    RunHeadless({"--no-mouse", "--adapter", r.adapter}, "", [r] {
+        StartLikeTheProgram();
+        const int16_t before = VideoMode;
+        SearchCancelled = false;
+        const bool result = SetupVideoMode(r.asked);
+        const auto where = ::testing::Message() << "from " << before;
+        EXPECT_EQ(result, r.result) << where;
+        EXPECT_EQ(VideoMode, r.modeAfter) << where;
+        EXPECT_EQ(GetVideoMode(), r.modeAfter) << where;
+        EXPECT_EQ(StatusCode, r.status) << where;
+        EXPECT_EQ(SearchCancelled, r.cancelsSearch) << where;
+    });
 }
 
-TEST(SetupVideoMode, StartUpOrderPerAdapter) {
-    const std::pair<const char*, int> expected[] = {
-        {"svga", 16}, {"vga", 16}, {"ega", 16}, {"cga", 6}, {"hercules", 11}};
-    for (const auto& [adapter, mode] : expected) {
-        RunHeadless({"--adapter", adapter}, "", [mode] {
-            StartLikeTheProgram();
-            EXPECT_EQ(VideoMode, mode);
-        });
-    }
+INSTANTIATE_TEST_SUITE_P(Requests, ModeRequestOnAnAdapter, testing::ValuesIn(Requests),
+                         [](const auto& info) {
+                             return std::string(info.param.adapter) + "_asks_mode_" +
+                                    std::to_string(info.param.asked);
+                         });
+
+struct AdapterCase {
+    const char* name; // the adapter
+    int16_t mode;
+};
+
+class StartUpOrder : public testing::TestWithParam<AdapterCase> {};
+
+TEST_P(StartUpOrder, EndsInTheAdaptersFirstMode) {
+    const int16_t mode = GetParam().mode;
+    RunHeadless({"--adapter", GetParam().name}, "", [mode] {
+        StartLikeTheProgram();
+        EXPECT_EQ(VideoMode, mode);
+    });
 }
+
+INSTANTIATE_TEST_SUITE_P(Adapters, StartUpOrder,
+                         testing::Values(AdapterCase{"svga", 16}, AdapterCase{"vga", 16},
+                                         AdapterCase{"ega", 16}, AdapterCase{"cga", 6},
+                                         AdapterCase{"hercules", 11}),
+                         NameOfCase());
 
 TEST(SetupVideoMode, PerModeSettings) {
     struct Settings {
@@ -176,57 +193,75 @@ TEST(PixelsToImageBytes, PerMode) {
     VideoMode = 3;
 }
 
-TEST(RestorePalette, PutsBackWhatTheModeStartedWith) {
-    struct Case {
-        int16_t mode;
-        int colour; // a colour number whose shown colour is changed
-    };
-    for (const Case c : {Case{16, 6}, Case{14, 9}, Case{18, 12}, Case{19, 200}, Case{25, 17}}) {
-        RunHeadless({}, "", [c] {
-            StartInMode(c.mode);
-            uint8_t original[768], changed[768], restored[768];
-            ScreenPalette(original);
-            if (c.mode == 16 || c.mode == 14)
-                SetPaletteRegister(c.colour, 33);
-            else
-                SetDacRgb(c.colour, 63 - (c.colour & 1), 1, 2);
-            ScreenPalette(changed);
-            ASSERT_NE(std::memcmp(original, changed, 768), 0) << c.mode;
-            RestorePalette();
-            ScreenPalette(restored);
-            EXPECT_EQ(std::memcmp(original, restored, 768), 0) << "mode " << c.mode;
-        });
-    }
+struct PaletteCase {
+    int16_t mode;
+    int colour; // a colour number whose shown colour is changed
+};
+
+class RestoredPalette : public testing::TestWithParam<PaletteCase> {};
+
+TEST_P(RestoredPalette, IsWhatTheModeStartedWith) {
+    const PaletteCase c = GetParam();
+    RunHeadless({}, "", [c] {
+        StartInMode(c.mode);
+        uint8_t original[768], changed[768], restored[768];
+        ScreenPalette(original);
+        if (c.mode == 16 || c.mode == 14)
+            SetPaletteRegister(c.colour, 33);
+        else
+            SetDacRgb(c.colour, 63 - (c.colour & 1), 1, 2);
+        ScreenPalette(changed);
+        ASSERT_NE(std::memcmp(original, changed, 768), 0);
+        RestorePalette();
+        ScreenPalette(restored);
+        EXPECT_EQ(std::memcmp(original, restored, 768), 0);
+    });
 }
 
-TEST(BackupPage, ChoicePerMode) {
-    struct Case {
-        const char* adapter;
-        int16_t mode;
-        uint8_t page;
-    };
-    const Case cases[] = {
-        {"vga", 19, 1}, // not one of the paged modes: page 1 even though it lacks one
-        {"vga", 16, 1},  {"ega", 16, 1}, {"vga", 4, 63}, // mode 4 always uses page 63
-        {"svga", 4, 63}, {"vga", 6, 63}, {"vga", 18, 63},
-    };
-    for (const auto& c : cases) {
-        RunHeadless({"--adapter", c.adapter}, "", [c] {
-            StartInMode(c.mode);
-            PrepareBackupPage();
-            EXPECT_TRUE(BackupPageReady);
-            EXPECT_EQ(BackupPage, c.page) << c.adapter << " mode " << c.mode;
-            if (c.page == 63) {
-                EXPECT_EQ(StatusCode, 0);
-            }
-            ReleaseBackupPage();
-            EXPECT_FALSE(BackupPageReady);
-            if (c.page == 63) {
-                EXPECT_EQ(StatusCode, 0); // the virtual page was freed
-            }
-        });
-    }
+INSTANTIATE_TEST_SUITE_P(Modes, RestoredPalette,
+                         testing::Values(PaletteCase{16, 6}, PaletteCase{14, 9},
+                                         PaletteCase{18, 12}, PaletteCase{19, 200},
+                                         PaletteCase{25, 17}),
+                         [](const auto& info) {
+                             return "mode_" + std::to_string(info.param.mode);
+                         });
+
+struct BackupCase {
+    const char* adapter;
+    int16_t mode;
+    uint8_t page;
+};
+
+class BackupPageChoice : public testing::TestWithParam<BackupCase> {};
+
+TEST_P(BackupPageChoice, DependsOnTheMode) {
+    const BackupCase c = GetParam();
+    RunHeadless({"--adapter", c.adapter}, "", [c] {
+        StartInMode(c.mode);
+        PrepareBackupPage();
+        EXPECT_TRUE(BackupPageReady);
+        EXPECT_EQ(BackupPage, c.page);
+        if (c.page == 63) {
+            EXPECT_EQ(StatusCode, 0);
+        }
+        ReleaseBackupPage();
+        EXPECT_FALSE(BackupPageReady);
+        if (c.page == 63) {
+            EXPECT_EQ(StatusCode, 0); // the virtual page was freed
+        }
+    });
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, BackupPageChoice,
+    testing::Values(BackupCase{"vga", 19,
+                               1}, // not one of the paged modes: page 1 even though it lacks one
+                    BackupCase{"vga", 16, 1}, BackupCase{"ega", 16, 1},
+                    BackupCase{"vga", 4, 63}, // mode 4 always uses page 63
+                    BackupCase{"svga", 4, 63}, BackupCase{"vga", 6, 63}, BackupCase{"vga", 18, 63}),
+    [](const auto& info) {
+        return std::string(info.param.adapter) + "_mode_" + std::to_string(info.param.mode);
+    });
 
 TEST(BackupPage, WarnsOnceWhenNoMemoryCanBeHad) {
     RunHeadless({"--no-mouse", "--adapter", "vga"}, "key Enter\n", [] {

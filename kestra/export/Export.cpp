@@ -1,0 +1,157 @@
+// The export and the check: one walk over the presentation, then either the pages written
+// into the export folder (each screen run for its picture) or the report of what is
+// missing and what the scripts hold that kestra will not do as their authors may have
+// meant.
+#include "export/Export.h"
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "dos/dos_name.h"
+#include "export/ExportFiles.h"
+#include "export/Names.h"
+#include "export/Pages.h"
+#include "export/Pictures.h"
+#include "export/Reach.h"
+#include "host/Host.h"
+
+namespace {
+
+std::string Place(const ScriptPlace& at, int listEntry) {
+    if (listEntry > 0) return "screen list entry " + std::to_string(listEntry);
+    if (at.file.empty()) return "the command line";
+    return at.file + " line " + std::to_string(at.line);
+}
+
+std::string HowReached(const ReachedScreen& s) {
+    if (s.listEntry > 0) return "screen list entry " + std::to_string(s.listEntry);
+    if (s.parent < 0) return "the command line";
+    return Place(s.namedAt, 0);
+}
+
+// The report of the check on stdout; true when anything is missing.
+bool PrintCheck() {
+    if (ListFileMissing) std::printf("missing screen list %s\n", ListFileName.c_str());
+    std::printf("%zu screens reached:\n", ReachedScreens.size());
+    for (const ReachedScreen& s : ReachedScreens) {
+        const char* kind = s.parts.kind == ScreenKind::Program   ? "program"
+                           : s.parts.kind == ScreenKind::Picture ? "picture"
+                                                                 : "screen";
+        std::printf("  %-12s %s (%s)%s\n", s.name.c_str(), kind, HowReached(s).c_str(),
+                    s.exists ? "" : ", missing");
+    }
+    for (const MissingFile& m : MissingFiles)
+        std::printf("missing %s %s: %s\n", FileKindName(m.kind), m.name.c_str(),
+                    Place(m.at, m.listEntry).c_str());
+    // Notes of files that several screens include are told once.
+    std::set<std::string> told;
+    size_t notes = 0;
+    for (const ReachedScreen& s : ReachedScreens) {
+        std::vector<ScriptNote> all = s.facts.notes;
+        if (s.facts.endless)
+            all.push_back(
+                {s.facts.endlessAt, "the includes go round for ever: the screen never ends"});
+        for (const ScriptNote& n : all) {
+            std::string line = Place(n.at, 0) + ": " + n.message;
+            if (!told.insert(line).second) continue;
+            std::printf("note: %s\n", line.c_str());
+            notes++;
+        }
+    }
+    size_t missing = MissingFiles.size() + (ListFileMissing ? 1 : 0);
+    std::printf("%zu missing, %zu notes\n", missing, notes);
+    return missing > 0;
+}
+
+std::string ReadWhole(const std::string& dosName) {
+    char path[1024];
+    std::string name = dosName;
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    if (!dos_resolve(name.c_str(), path, sizeof path, false)) return std::string();
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+bool WritePicture(int index, const ScreenPicture& picture) {
+    const std::string& base = ReachedScreens[index].page;
+    std::vector<uint8_t> png = EncodePng(picture);
+    std::vector<uint8_t> thumb = EncodePng(ScalePicture(picture, ThumbWidth, ThumbHeight));
+    return !png.empty() && !thumb.empty() &&
+           WriteExportFile(
+               base + ".png",
+               std::string_view(reinterpret_cast<const char*>(png.data()), png.size())) &&
+           WriteExportFile(
+               base + ".thumb.png",
+               std::string_view(reinterpret_cast<const char*>(thumb.data()), thumb.size()));
+}
+
+// The page names, and the Live Text files the screens open.
+void NameEverything() {
+    ResetNamesInUse();
+    LiveTextPages.clear();
+    for (ReachedScreen& s : ReachedScreens)
+        s.page = UniqueSafeName(s.name);
+    for (const ReachedScreen& s : ReachedScreens)
+        for (const NamedFile& file : s.facts.files) {
+            if (file.kind != FileKind::LiveText) continue;
+            std::string key = LiveTextKey(file.name);
+            if (LiveTextPages.count(key)) continue;
+            LiveTextPages[key] = NamedFileExists(FileKind::LiveText, file.name)
+                                     ? UniqueSafeName(key)
+                                     : std::string();
+        }
+}
+
+bool WriteExport(const std::string& folder) {
+    if (!OpenExportFolder(folder)) return false;
+    NameEverything();
+    // Each screen is shown in the mode the screen that led to it left, as in a run.
+    std::vector<int16_t> modes(ReachedScreens.size(), StartingMode());
+    for (size_t i = 0; i < ReachedScreens.size(); i++) {
+        const ReachedScreen& s = ReachedScreens[i];
+        int16_t mode = s.parent >= 0 ? modes[s.parent] : StartingMode();
+        ScreenPicture picture;
+        if (s.parts.kind == ScreenKind::Program) {
+            picture = ErasedPicture(mode);
+        } else if (s.facts.endless) {
+            picture = ErasedPicture(mode);
+        } else {
+            picture = TakeScreenPicture(s.name, mode);
+        }
+        modes[i] = picture.mode;
+        if (s.parts.kind != ScreenKind::Program && !WritePicture(static_cast<int>(i), picture))
+            return false;
+        if (!WriteExportFile(s.page + ".html", ScreenPage(static_cast<int>(i), picture)))
+            return false;
+    }
+    for (const auto& [key, base] : LiveTextPages)
+        if (!base.empty() && !WriteExportFile(base + ".html", LiveTextPage(key, ReadWhole(key))))
+            return false;
+    if (!WriteExportFile("index.html", IndexPage())) return false;
+    std::printf("exported %zu screens into %s\n", ReachedScreens.size(), folder.c_str());
+    return true;
+}
+
+} // namespace
+
+bool ExportRequested() {
+    return *HostExportFolder() != '\0' || HostCheckRequested();
+}
+
+void RunExport() {
+    if (!PrepareScreenRuns()) {
+        std::fprintf(stderr, "kestra: no graphics mode for the export\n");
+        HostExit(1);
+    }
+    WalkPresentation(ProgramArg(1), ProgramArg(2));
+    int status = 0;
+    if (*HostExportFolder() && !WriteExport(HostExportFolder())) status = 1;
+    if (HostCheckRequested() && PrintCheck()) status = 1;
+    std::fflush(stdout);
+    HostExit(status);
+}

@@ -1,0 +1,28 @@
+// The web pages of the export: one per screen (its picture with the pointer hot-spots as
+// an image map, the key hot-spots, answers and jumps as links, the menu bar's Back and
+// Next, the text the screen writes as the picture's alternative text), one per Live Text
+// file, and index.html with the screen list. Plain HTML and CSS, relative links only, so
+// the pages work from a web server and from the file system alike.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "export/Pictures.h"
+#include "export/Reach.h"
+
+// Live Text files by their DOS name in upper case: the base name of their page, or ""
+// when the file is missing.
+extern std::map<std::string, std::string> LiveTextPages;
+
+// The key under which a Live Text file is found in LiveTextPages.
+std::string LiveTextKey(const std::string& name);
+
+std::string ScreenPage(int index, const ScreenPicture& picture);
+std::string IndexPage();
+// bytes: the Live Text file as stored (plain or scrambled).
+std::string LiveTextPage(const std::string& name, const std::string& bytes);
+
+// The thumbnail's size on the index page.
+constexpr int ThumbWidth = 160;
+constexpr int ThumbHeight = 120;

@@ -1,0 +1,179 @@
+// The host options and the DOS command line that follows them, the same in every build;
+// what each build does with them at start and end is its Host.cpp.
+#include "host/Host.h"
+
+#include "graphics/Screen.h"
+#include "host/Bios.h"
+#include "host/HostState.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+HostOptions Options;
+
+namespace {
+
+std::vector<const char*> ProgramArgs;
+void (*CloseHandler)() = nullptr;
+bool Closing = false;
+// --export DIR and --check: the presentation is walked headless instead of played.
+std::string ExportFolder;
+bool CheckOnly = false;
+
+constexpr const char* Usage =
+    "usage: kestra [HOST OPTIONS] [FIRST [SECOND]]\n"
+    "  --headless          no window, no sound, a virtual clock\n"
+    "  --input FILE        keyboard and mouse events from FILE before any real input\n"
+    "  --shots DIR         folder for the input file's shots (default: current folder)\n"
+    "  --adapter NAME      svga (default), vga, ega, cga or hercules\n"
+    "  --no-mouse          run as if no mouse were present\n"
+    "  --printer PATH      where LPT1 output goes (default /dev/lp0)\n"
+    "  --sound-log FILE    one line per speaker change\n"
+    "  --scale N           window size (1 to 16)\n"
+    "  --fullscreen        full screen (Alt+Enter toggles; Ctrl+F5 saves the screen)\n"
+    "  --export DIR        write the presentation into DIR as web pages: a picture and a\n"
+    "                      page per screen it reaches, hot-spots as links, index.html\n"
+    "  --check             list the screens reached and every file they name that is\n"
+    "                      missing; exit status 1 when anything is\n"
+    "  --                  ends the host options\n";
+
+// One option; value receives the argument of an option that takes one.
+bool ParseOption(const std::string& name, const char* value, bool* usedValue) {
+    *usedValue = false;
+    auto needValue = [&]() {
+        if (!value) return HostFail("missing value after ", name.c_str());
+        *usedValue = true;
+        return true;
+    };
+    if (!HostOffersOption(name)) return HostFail("not an option of this build: ", name.c_str());
+    if (name == "--help") {
+        fputs(Usage, stdout);
+        exit(0);
+    }
+    if (name == "--headless")
+        Options.headless = true;
+    else if (name == "--no-mouse")
+        Options.noMouse = true;
+    else if (name == "--fullscreen")
+        Options.fullscreen = true;
+    else if (name == "--check")
+        CheckOnly = Options.headless = true;
+    else if (name == "--export") {
+        if (!needValue()) return false;
+        if (!*value) return HostFail("--export needs a folder", "");
+        ExportFolder = value;
+        Options.headless = true;
+    } else if (name == "--input") {
+        if (!needValue()) return false;
+        Options.inputFile = value;
+    } else if (name == "--shots") {
+        if (!needValue()) return false;
+        Options.shotsFolder = value;
+    } else if (name == "--adapter") {
+        if (!needValue()) return false;
+        Options.adapter = value;
+    } else if (name == "--printer") {
+        if (!needValue()) return false;
+        Options.printer = value;
+    } else if (name == "--sound-log") {
+        if (!needValue()) return false;
+        Options.soundLog = value;
+    } else if (name == "--scale") {
+        if (!needValue()) return false;
+        const char* end = value + strlen(value);
+        auto [stop, ec] = std::from_chars(value, end, Options.scale);
+        if (ec != std::errc() || stop != end || Options.scale < 1 || Options.scale > 16)
+            return HostFail("--scale needs a whole number from 1 to 16, not ", value);
+    } else {
+        return HostFail("unknown option (--help lists them): ", name.c_str());
+    }
+    return true;
+}
+
+bool ParseOptions(int argc, char** argv) {
+    int i = 1;
+    for (; i < argc && strncmp(argv[i], "--", 2) == 0; ++i) {
+        if (strcmp(argv[i], "--") == 0) {
+            ++i;
+            break;
+        }
+        // Both "--input FILE" and "--input=FILE".
+        std::string name = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        size_t equals = name.find('=');
+        if (equals != std::string::npos) {
+            value = argv[i] + equals + 1;
+            name.resize(equals);
+        }
+        bool usedValue;
+        if (!ParseOption(name, value, &usedValue)) return false;
+        if (usedValue && equals == std::string::npos)
+            ++i;
+        else if (!usedValue && equals != std::string::npos)
+            return HostFail("no value is taken by ", name.c_str());
+    }
+    for (; i < argc; ++i)
+        ProgramArgs.push_back(argv[i]);
+    return true;
+}
+
+} // namespace
+
+bool HostFail(const char* what, const char* detail) {
+    fprintf(stderr, "kestra: %s%s\n", what, detail);
+    return false;
+}
+
+bool ReadHostOptions(int argc, char** argv) {
+    if (!ParseOptions(argc, argv)) return false;
+    if (!SetEmulatedAdapter(Options.adapter.c_str()))
+        return HostFail("unknown adapter (svga, vga, ega, cga or hercules): ",
+                        Options.adapter.c_str());
+    return Options.inputFile.empty() || LoadInputScript(Options.inputFile.c_str());
+}
+
+int ProgramArgCount() {
+    return static_cast<int>(ProgramArgs.size());
+}
+
+const char* ProgramArg(int i) {
+    return i >= 1 && i <= ProgramArgCount() ? ProgramArgs[i - 1] : "";
+}
+
+const char* HostExportFolder() {
+    return ExportFolder.c_str();
+}
+
+bool HostCheckRequested() {
+    return CheckOnly;
+}
+
+void RestartHeadlessClock() {
+    StartClock();
+    RestartInputGuards();
+}
+
+const char* HostPrinterPath() {
+    return Options.printer.c_str();
+}
+
+void HostCloseDisplay() {
+    SpeakerShutdown();
+    WindowClose();
+}
+
+void SetWindowCloseHandler(void (*handler)()) {
+    CloseHandler = handler;
+}
+
+void WindowClosedByUser() {
+    // Closing again while the close runs (or a handler that returns) ends at once.
+    if (Closing || !CloseHandler) HostExit(0);
+    Closing = true;
+    CloseHandler();
+    HostExit(0);
+}

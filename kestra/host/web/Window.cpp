@@ -1,0 +1,140 @@
+// The display in a web page: the screen on view drawn into the canvas (id "screen") at
+// the mode's resolution, shown by the page at 4:3 with sharp pixels; the page's keyboard
+// and mouse events come through a queue that the page fills (web/player.js turns them
+// into BIOS keystrokes, text and pointer moves) and that is emptied at every poll.
+#include "graphics/Screen.h"
+#include "host/Cp437.h"
+#include "host/Host.h"
+#include "host/HostState.h"
+
+#include <cstdint>
+#include <emscripten.h>
+#include <vector>
+
+namespace {
+
+bool Open = false;
+uint32_t SeenScreen = 0, SeenMouse = 0;
+bool Dirty = true;
+uint32_t EventCount = 0;
+std::vector<uint8_t> Rgb;
+std::vector<uint8_t> Rgba;
+
+// Events of the page, in the order they happened. Each is four numbers: the kind, then
+// its values (see web/player.js).
+enum : int {
+    EventKey = 1,
+    EventText = 2,
+    EventMove = 3,
+    EventButton = 4,
+    EventBlur = 5,
+    EventClose = 6,
+    EventStop = 7
+};
+
+EM_JS(int, NextPageEvent, (int* out), {
+    var queue = Module.kestraEvents;
+    if (!queue || queue.length == 0) return 0;
+    var e = queue.shift();
+    for (var i = 0; i < 4; i++)
+        HEAP32[(out >> 2) + i] = e[i] | 0;
+    return 1;
+});
+
+EM_JS(void, DrawCanvas, (const uint8_t* rgba, int width, int height), {
+    if (Module.kestraDraw)
+        Module.kestraDraw(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+
+void Present() {
+    SeenScreen = ScreenChangeCount();
+    SeenMouse = MouseChangeCount();
+    Dirty = false;
+    int width, height;
+    ComposeScreen(&Rgb, &width, &height);
+    if (width <= 0 || height <= 0) return;
+    Rgba.resize(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0, n = static_cast<size_t>(width) * height; i < n; ++i) {
+        Rgba[i * 4] = Rgb[i * 3];
+        Rgba[i * 4 + 1] = Rgb[i * 3 + 1];
+        Rgba[i * 4 + 2] = Rgb[i * 3 + 2];
+        Rgba[i * 4 + 3] = 255;
+    }
+    DrawCanvas(Rgba.data(), width, height);
+}
+
+bool Changed() {
+    return Dirty || ScreenChangeCount() != SeenScreen || MouseChangeCount() != SeenMouse;
+}
+
+void TypeCharacter(uint32_t cp) {
+    int c = UnicodeToCp437(cp);
+    if (c >= 0) PushKeystroke(static_cast<uint8_t>(c), 0);
+}
+
+void HandleEvent(const int* e) {
+    ++EventCount;
+    bool real = !ScriptActive(); // real input counts once the input file is used up
+    switch (e[0]) {
+    case EventKey:
+        if (real) PushKeystroke(static_cast<uint8_t>(e[1]), static_cast<uint8_t>(e[2]));
+        break;
+    case EventText:
+        if (real) TypeCharacter(static_cast<uint32_t>(e[1]));
+        break;
+    case EventMove:
+        // The pointer as millionths of the picture's width and height.
+        if (real) MouseRealMove(e[1] / 1e6, e[2] / 1e6);
+        break;
+    case EventButton:
+        if (real) MouseRealButton(static_cast<uint8_t>(e[1]), e[2] != 0);
+        break;
+    case EventBlur:
+        // A button released while the page had no focus would stay down.
+        MouseRealButton(7, false);
+        Dirty = true;
+        break;
+    case EventClose: WindowClosedByUser(); break;
+    case EventStop: HostExit(0); // the page plays another presentation
+    default: break;
+    }
+}
+
+} // namespace
+
+bool WindowOpen() {
+    Open = true;
+    Present();
+    return true;
+}
+
+void WindowClose() {
+    if (!Open) return;
+    if (Changed()) Present();
+    Open = false;
+}
+
+bool WindowIsOpen() {
+    return Open;
+}
+
+uint32_t WindowActivity() {
+    return EventCount + ScreenChangeCount() + MouseChangeCount();
+}
+
+void WindowPump() {
+    int e[4];
+    while (Open && NextPageEvent(e))
+        HandleEvent(e);
+}
+
+void WindowIdle(uint32_t ms) {
+    // The browser shows the canvas only while the program sleeps: draw it now.
+    if (Open && Changed()) Present();
+    emscripten_sleep(ms);
+    WindowPump();
+}
+
+// The page cannot move the system's pointer; the program's own pointer moves, and the
+// next move of the real mouse takes over from where that is.
+void WindowWarpMouse(int, int) {}
