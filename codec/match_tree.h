@@ -15,7 +15,10 @@
 #include "codec/dictionary.h"
 
 // Forgets the oldest position w (= newest - H) before its node is reused.
-void tree_evict(dictionary* d, uint32_t w);
+inline void tree_evict(dictionary* d, uint32_t w) {
+    uint16_t* root = &d->buckets[bucket_of(d, bytes_at(d, w))];
+    if (*root == d->newest_node) *root = DICT_EMPTY;
+}
 
 // Inserts the newest position, comparing at most limit bytes (its bytes buffered, at most
 // L), and returns the most recent position with the longest common prefix, capped at cap.
