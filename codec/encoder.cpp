@@ -149,10 +149,22 @@ bool code_normal_positions(codec_encoder* e, uint32_t stop) {
         const uint8_t* s = e->input + (p - e->base);
         if (e->covered > 0) {
             e->covered--;
-            if (e->skipped > 0)
+            if (e->skipped > 0) {
                 e->skipped--;
-            else if (s[0] != s[1])
+            } else if (s[0] != s[1]) {
+                // the next position with it when that is inserted too
+                if (e->covered > 0 && p < stop && s[1] != s[2]) {
+                    const bool evict = p + 1 - e->oldest >= history;
+                    if (tree_add_two(d, CODEC_MAX_LENGTH, evict ? e->oldest : NO_POSITION)) {
+                        e->covered--;
+                        e->oldest += evict;
+                        p++;
+                        dict_advance(d);
+                        continue;
+                    }
+                }
                 tree_add(d, CODEC_MAX_LENGTH);
+            }
             continue;
         }
         model_grow(&e->tree, p - e->oldest);

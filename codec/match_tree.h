@@ -27,4 +27,12 @@ dict_match tree_insert(dictionary* d, uint32_t limit, uint32_t cap);
 // Inserts the newest position without looking for a match.
 void tree_add(dictionary* d, uint32_t limit);
 
+enum : uint32_t { NO_POSITION = 0xFFFFFFFF };
+
+// Inserts the newest position and the one after it, neither looking for a match, side by
+// side; the second's oldest position evict (NO_POSITION: none) leaves in between. False,
+// with nothing done, when the two walks could meet: the same bucket, or a node that the
+// second takes over may lie in the first one's tree.
+bool tree_add_two(dictionary* d, uint32_t limit, uint32_t evict);
+
 #endif
