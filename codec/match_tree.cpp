@@ -161,6 +161,8 @@ inline void start_walk(dictionary* d, add_walk& w, uint32_t p, uint32_t node, ui
     if (w.hint_length > limit) w.hint_length = limit;
 }
 
+enum { PAIRED_STEPS = 16 };
+
 template <typename T> inline T* select_pointer(uintptr_t mask, T* yes, T* no) {
     return reinterpret_cast<T*>((reinterpret_cast<uintptr_t>(yes) & mask) |
                                 (reinterpret_cast<uintptr_t>(no) & ~mask));
@@ -187,7 +189,10 @@ __attribute__((always_inline)) inline bool add_step(dictionary* d, add_walk& w) 
     uint32_t length = w.len_below < w.len_above ? w.len_below : w.len_above;
     bool other_first;
     uint64_t x = 0, y = 0;
-    if (length + 8 <= w.limit && (x = load8(w.s + length)) != (y = load8(cs + length))) {
+    if (!Branchless && length < w.limit && cs[length] != w.s[length]) {
+        // alone: most nodes differ at once
+        other_first = cs[length] < w.s[length];
+    } else if (length + 8 <= w.limit && (x = load8(w.s + length)) != (y = load8(cs + length))) {
         length += first_difference(x, y);
         other_first = string_order(y) < string_order(x);
     } else {
@@ -253,8 +258,10 @@ bool tree_add_two(dictionary* d, uint32_t limit, uint32_t evict) {
         if (*root == q_node) *root = DICT_EMPTY;
     }
     start_walk(d, b, q, q_node, limit);
+    // Side by side while the walks are short; a walk that goes on longer is likely to go
+    // the same way many times, which the processor's guesses do better.
     bool more_a = true, more_b = true;
-    while (more_a && more_b) {
+    for (unsigned steps = 0; more_a && more_b && steps < PAIRED_STEPS; steps++) {
         more_a = add_step<true>(d, a);
         more_b = add_step<true>(d, b);
     }
