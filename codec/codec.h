@@ -139,6 +139,7 @@ struct codec_decoder {
     uint32_t history;    // H
     uint32_t max_length; // L
     unsigned width;      // W
+    unsigned width_reciprocal;
     uint32_t total;
     bool exhausted; // a bit was wanted beyond the buffered input
     bool complete;  // the end symbol was decoded

@@ -92,6 +92,9 @@ struct bit_reader {
                 uint32_t(reversed_bytes.entry[raw & 0xFF]) << 8 | reversed_bytes.entry[raw >> 8];
             return reversed >> (16 - n);
         }
+        return take_slowly(n);
+    }
+    uint32_t take_slowly(unsigned n) {
         uint32_t v = 0;
         while (n--)
             v = (v << 1) | (*this)();
@@ -126,8 +129,24 @@ bool start_stream(codec_decoder* dec) {
     return true;
 }
 
+// Copies a match of length bytes from distance bytes back; an overlapping copy repeats
+// the pattern.
+inline void copy_match(uint8_t* to, uint32_t distance, uint32_t length) {
+    const uint8_t* from = to - distance;
+    uint32_t i = 0;
+    if (distance >= 8) {
+        for (; i + 8 <= length; i += 8)
+            memcpy(to + i, from + i, 8); // the eight bytes lie before to + i
+    } else if (distance == 1) {
+        memset(to, from[0], length);
+        return;
+    }
+    for (; i < length; i++)
+        to[i] = from[i];
+}
+
 // Decodes one token into the window; false when the stream has ended or is damaged.
-bool decode_token(codec_decoder* dec, bit_reader& bits) {
+inline bool decode_token(codec_decoder* dec, bit_reader& bits) {
     uint32_t h = dec->total < dec->history - 1 ? dec->total : dec->history - 1;
     model_grow(&dec->tree, h);
     unsigned symbol = bits.decode_symbol(&dec->tree);
@@ -136,25 +155,21 @@ bool decode_token(codec_decoder* dec, bit_reader& bits) {
     if (symbol < MODEL_END) {
         dec->window[dec->window_fill++] = uint8_t(symbol);
         dec->total++;
-        progress_add(&dec->progress, 1);
         return true;
     }
     if (symbol == MODEL_END) {
         dec->complete = true;
         return false;
     }
-    unsigned c = (symbol - MODEL_FIRST_MATCH) / dec->width;
-    unsigned k = (symbol - MODEL_FIRST_MATCH) % dec->width;
+    // (symbol - 257) div W and mod W, by the reciprocal (exact below 256 for W <= 15)
+    const unsigned x = symbol - MODEL_FIRST_MATCH;
+    const unsigned c = (x * dec->width_reciprocal) >> 16, k = x - c * dec->width;
     uint32_t distance = (uint32_t(1) << c) | bits.take(c);
     uint32_t length = (uint32_t(1) << k) + bits.take(k) + 1;
     if (dec->exhausted || distance > dec->window_fill || length > dec->max_length) return false;
-    uint8_t* to = dec->window + dec->window_fill;
-    const uint8_t* from = to - distance;
-    for (uint32_t i = 0; i < length; i++)
-        to[i] = from[i];
+    copy_match(dec->window + dec->window_fill, distance, length);
     dec->window_fill += length;
     dec->total += length;
-    progress_add(&dec->progress, length);
     return true;
 }
 
@@ -208,8 +223,9 @@ bool decoder_init(codec_decoder* dec, const uint8_t* header, void* block, size_t
     dec->history = h.history;
     dec->max_length = h.max_length;
     dec->width = model_width(h.max_length);
+    dec->width_reciprocal = (1u << 16) / dec->width + 1;
     dec->phase = decoder_phase::fresh;
-    model_init(&dec->tree, reinterpret_cast<model_area*>(base), h.threshold, dec->width);
+    model_init(&dec->tree, reinterpret_cast<model_area*>(base), h.threshold, dec->width, true);
     input->data = dec->input;
     input->size = dec->input_size;
     return true;
@@ -219,7 +235,21 @@ bool decoder_stream_complete(const codec_decoder* dec) {
     return dec->complete;
 }
 
+namespace {
+
+int step(codec_decoder* dec, uint32_t n, step_area* area);
+
+} // namespace
+
 int decoder_step(codec_decoder* dec, uint32_t n, step_area* area) {
+    int result = step(dec, n, area);
+    progress_set_done(&dec->progress, dec->total);
+    return result;
+}
+
+namespace {
+
+int step(codec_decoder* dec, uint32_t n, step_area* area) {
     if (dec->window == nullptr) return STEP_DONE; // never started
     switch (dec->phase) {
     case decoder_phase::ended: return STEP_DONE;
@@ -289,3 +319,5 @@ int decoder_step(codec_decoder* dec, uint32_t n, step_area* area) {
         }
     }
 }
+
+} // namespace

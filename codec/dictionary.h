@@ -20,6 +20,11 @@ struct dictionary {
     uint32_t base;
     uint32_t newest;      // the position being coded (every member lies in [newest - H, newest])
     uint32_t newest_node; // newest mod H
+    // What the match tree's last walk learnt: the strings at hint_position and
+    // hint_position - hint_back agree over hint_length bytes (0: nothing known).
+    uint32_t hint_position;
+    uint32_t hint_back;
+    uint32_t hint_length;
 };
 
 // The bytes at a position of the window.
@@ -71,6 +76,12 @@ void dict_reset(dictionary* d);
 
 // Sets the position being coded (before removals and insertion for it).
 void dict_set_newest(dictionary* d, uint32_t p);
+
+// Moves on to the next position (newest + 1) without a division.
+inline void dict_advance(dictionary* d) {
+    d->newest++;
+    if (++d->newest_node == d->window) d->newest_node = 0;
+}
 
 // Inserts the newest position with lookahead limit limit and returns its candidate match.
 dict_match dict_insert(dictionary* d, uint32_t limit);

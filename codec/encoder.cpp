@@ -118,6 +118,65 @@ bool try_match(codec_encoder* e, uint32_t length, uint32_t distance) {
     return true;
 }
 
+// Codes the match or the literal at p (not covered) from the candidate m; returns whether
+// a match was coded.
+inline bool code_token(codec_encoder* e, uint32_t p, dict_match m, uint32_t match_position,
+                       const uint8_t* s) {
+    if (m.length >= 2) {
+        uint32_t distance = p - match_position;
+        if (try_match(e, m.length, distance)) {
+            e->covered = m.length - 1;
+            e->skipped = m.length > distance ? m.length - distance - 1 : 0;
+            return true;
+        }
+    }
+    code_symbol(e, s[0]);
+    return false;
+}
+
+// The normal phase with the match tree: positions up to stop, each with L bytes buffered.
+// Returns whether a token left the output buffer nearly full (the step hands it out).
+bool code_normal_positions(codec_encoder* e, uint32_t stop) {
+    dictionary* d = &e->dict;
+    const uint32_t history = e->history;
+    uint32_t p = e->next;
+    bool full = false;
+    for (; p <= stop && !full; p++, dict_advance(d)) {
+        if (p - e->oldest >= history) {
+            tree_evict(d, e->oldest);
+            e->oldest++;
+        }
+        const uint8_t* s = e->input + (p - e->base);
+        if (e->covered > 0) {
+            e->covered--;
+            if (e->skipped > 0) {
+                e->skipped--;
+            } else if (s[0] != s[1]) {
+                // the next position with it when that is inserted too
+                if (e->covered > 0 && p < stop && s[1] != s[2]) {
+                    const bool evict = p + 1 - e->oldest >= history;
+                    if (tree_add_two(d, CODEC_MAX_LENGTH, evict ? e->oldest : NO_POSITION)) {
+                        e->covered--;
+                        e->oldest += evict;
+                        p++;
+                        dict_advance(d);
+                        continue;
+                    }
+                }
+                tree_add(d, CODEC_MAX_LENGTH);
+            }
+            continue;
+        }
+        model_grow(&e->tree, p - e->oldest);
+        const dict_match m = tree_insert(d, CODEC_MAX_LENGTH, CODEC_MAX_LENGTH);
+        code_token(e, p, m, m.position, s);
+        full = e->output_size - e->output_fill <= OUTPUT_RESERVE;
+    }
+    progress_add(&e->progress, p - e->next);
+    e->next = p;
+    return full;
+}
+
 // Codes position p with lookahead limit; returns whether a token was written.
 bool code_position(codec_encoder* e, uint32_t p, uint32_t limit) {
     dictionary* d = &e->dict;
@@ -149,18 +208,12 @@ bool code_position(codec_encoder* e, uint32_t p, uint32_t limit) {
         return false;
     }
     model_grow(&e->tree, p - e->oldest);
-    if (!last) {
-        dict_match m = chain ? dict_insert(d, limit) : tree_insert(d, compare, cap);
-        if (m.length >= 2) {
-            uint32_t distance = p - (chain ? dict_refine(d, m) : m.position);
-            if (try_match(e, m.length, distance)) {
-                e->covered = m.length - 1;
-                e->skipped = m.length > distance ? m.length - distance - 1 : 0;
-                return true;
-            }
-        }
+    if (last) {
+        code_symbol(e, s[0]);
+        return true;
     }
-    code_symbol(e, s[0]);
+    const dict_match m = chain ? dict_insert(d, limit) : tree_insert(d, compare, cap);
+    code_token(e, p, m, m.length >= 2 && chain ? dict_refine(d, m) : m.position, s);
     return true;
 }
 
@@ -301,14 +354,18 @@ int encoder_step(codec_encoder* e, uint32_t n, step_area* area) {
                 e->started = true;
             }
             if (e->end - p < max_length) return need_input(e, area);
+            if (!e->chain) {
+                if (code_normal_positions(e, e->end - max_length)) return hand_out(e, area);
+                continue;
+            }
             limit = max_length;
         } else {
             if (p == e->end) return finish(e, area);
             limit = e->started && e->end - p >= max_length ? max_length : e->end - p - 1;
         }
-        dict_set_newest(&e->dict, p);
         bool token = code_position(e, p, limit);
         e->next = p + 1;
+        dict_advance(&e->dict);
         progress_add(&e->progress, 1);
         if (token && e->output_size - e->output_fill <= OUTPUT_RESERVE) return hand_out(e, area);
     }

@@ -13,31 +13,61 @@ inline uint16_t valid_child(const dictionary* d, uint16_t child, uint32_t parent
     return child != DICT_EMPTY && position_of(d, child) < parent_pos ? child : uint16_t(DICT_EMPTY);
 }
 
-} // namespace
-
-void tree_evict(dictionary* d, uint32_t w) {
-    uint16_t* root = &d->buckets[bucket_of(d, bytes_at(d, w))];
-    if (*root == w % d->window) *root = DICT_EMPTY;
+inline uint64_t load8(const uint8_t* p) {
+    uint64_t v;
+    memcpy(&v, p, sizeof v);
+    return v;
 }
 
-namespace {
+// The bytes of an 8-byte load in string order, first byte highest.
+inline uint64_t string_order(uint64_t v) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return v;
+#else
+    return __builtin_bswap64(v);
+#endif
+}
 
-// The insertion walk; Search also tracks the best match on the way.
-template <bool Search> dict_match insert_walk(dictionary* d, uint32_t limit, uint32_t cap) {
-    uint16_t* smaller = d->link_a;
-    uint16_t* larger = d->link_b;
+// Index of the first differing byte of two 8-byte loads that differ.
+inline uint32_t first_difference(uint64_t x, uint64_t y) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return uint32_t(__builtin_clzll(x ^ y)) >> 3;
+#else
+    return uint32_t(__builtin_ctzll(x ^ y)) >> 3;
+#endif
+}
+
+// Common prefix of a and b from `from` on (the bytes before agree), at most limit, eight
+// bytes at a time.
+inline uint32_t extend8(const uint8_t* a, const uint8_t* b, uint32_t from, uint32_t limit) {
+    while (from + 8 <= limit) {
+        uint64_t x = load8(a + from), y = load8(b + from);
+        if (x != y) return from + first_difference(x, y);
+        from += 8;
+    }
+    while (from < limit && a[from] == b[from])
+        from++;
+    return from;
+}
+
+// The insertion walk that also tracks the best match on the way.
+dict_match search_walk(dictionary* d, uint32_t limit, uint32_t cap) {
+    uint16_t* const smaller = d->link_a;
+    uint16_t* const larger = d->link_b;
     const uint32_t p = d->newest;
-    const uint16_t node = uint16_t(d->newest_node);
+    const uint32_t node = d->newest_node;
     const uint32_t window = d->window;
-    const uint8_t* s = bytes_at(d, p);
-    // Distance back from p of a node's position (the node of p itself counts as H back).
-    auto back_of = [node, window](uint32_t n) {
-        uint32_t back = uint32_t(node) - n;
-        return int32_t(back) <= 0 ? back + window : back;
-    };
+    const uint8_t* const s = bytes_at(d, p);
     uint16_t* root = &d->buckets[bucket_of(d, s)];
     uint32_t cur = *root;
-    *root = node;
+    *root = uint16_t(node);
+
+    // An earlier walk's equal strings: the node at the same distance agrees with p at least
+    // as far as they reach.
+    const uint32_t since_hint = p - d->hint_position;
+    const uint32_t hint_back = d->hint_length > since_hint ? d->hint_back : 0;
+    uint32_t hint_length = d->hint_length - since_hint;
+    if (hint_length > limit) hint_length = limit;
 
     uint16_t* below = &smaller[node]; // where the next string below p hangs
     uint16_t* above = &larger[node];  // where the next string above p hangs
@@ -47,39 +77,51 @@ template <bool Search> dict_match insert_walk(dictionary* d, uint32_t limit, uin
     uint32_t best_length = 1; // a match needs the two key bytes
 
     while (cur != DICT_EMPTY) {
-        const uint32_t back = back_of(cur);
-        if (back <= parent_back || back >= window) break; // the link's node has been reused
-        const uint32_t cpos = p - back;
+        // Distance back from p of the node's position, 1 ... H (the node of p itself
+        // counts as H back). A child is older than its parent unless its node has been
+        // reused since the link was made.
+        uint32_t back = node - cur;
+        if (int32_t(back) <= 0) back += window;
+        if (back <= parent_back || back >= window) break;
         const uint8_t* cs = s - back;
-        uint32_t length = extend(s, cs, len_below < len_above ? len_below : len_above, limit);
-        if (Search) {
-            uint32_t capped = length < cap ? length : cap;
-            if (capped > best_length) {
-                best_length = capped;
-                best.position = cpos;
-                best.length = capped;
+        uint32_t length = len_below < len_above ? len_below : len_above;
+        if (length < limit && cs[length] == s[length]) {
+            length++;
+            // long agreements are where the hint pays
+            if (length + 8 <= limit && load8(s + length) == load8(cs + length)) {
+                length += 8;
+                if (back == hint_back && hint_length > length) length = hint_length;
             }
+            length = extend8(s, cs, length, limit);
         }
-        if (length == limit && limit == CODEC_MAX_LENGTH) {
-            // Equal over L bytes: p replaces the older string, which no later search needs.
-            *below = valid_child(d, smaller[cur], cpos);
-            *above = valid_child(d, larger[cur], cpos);
-            return best;
+        const uint32_t capped = length < cap ? length : cap;
+        if (capped > best_length) {
+            best_length = capped;
+            best.position = p - back;
+            best.length = capped;
         }
-        uint32_t next;
         if (length < limit && cs[length] < s[length]) {
             *below = uint16_t(cur);
             below = &larger[cur];
             len_below = length;
-            next = larger[cur];
+            cur = *below;
         } else {
+            if (length == CODEC_MAX_LENGTH) {
+                // Equal over L bytes: p replaces the older string, which no later search
+                // needs.
+                *below = valid_child(d, smaller[cur], p - back);
+                *above = valid_child(d, larger[cur], p - back);
+                d->hint_position = p;
+                d->hint_back = back;
+                d->hint_length = length;
+                return best;
+            }
             // cur's string is greater, or p's string ended inside it
             *above = uint16_t(cur);
             above = &smaller[cur];
             len_above = length;
-            next = smaller[cur];
+            cur = *above;
         }
-        cur = next;
         parent_back = back;
     }
     *below = DICT_EMPTY;
@@ -87,12 +129,152 @@ template <bool Search> dict_match insert_walk(dictionary* d, uint32_t limit, uin
     return best;
 }
 
+// One insertion walk without a search, taken a node at a time so that two can run side by
+// side: their nodes lie in different trees, and the processor overlaps the two chains of
+// loads. The side a node goes to is chosen without a branch (it is as often one as the
+// other), which keeps a wrong guess in one walk from throwing away the other's work.
+struct add_walk {
+    const uint8_t* s; // p's bytes
+    uint16_t* below;  // where the next string below p hangs
+    uint16_t* above;  // where the next string above p hangs
+    uint32_t p, node; // p and its node
+    uint32_t cur;     // the node to visit next
+    uint32_t parent_back, len_below, len_above;
+    uint32_t limit;
+    uint32_t hint_back, hint_length; // see search_walk
+};
+
+inline void start_walk(dictionary* d, add_walk& w, uint32_t p, uint32_t node, uint32_t limit) {
+    w.s = bytes_at(d, p);
+    w.p = p;
+    w.node = node;
+    uint16_t* root = &d->buckets[bucket_of(d, w.s)];
+    w.cur = *root;
+    *root = uint16_t(node);
+    w.below = &d->link_a[node];
+    w.above = &d->link_b[node];
+    w.parent_back = w.len_below = w.len_above = 0;
+    w.limit = limit;
+    const uint32_t since_hint = p - d->hint_position;
+    w.hint_back = d->hint_length > since_hint ? d->hint_back : 0;
+    w.hint_length = d->hint_length - since_hint;
+    if (w.hint_length > limit) w.hint_length = limit;
+}
+
+enum { PAIRED_STEPS = 16 };
+
+template <typename T> inline T* select_pointer(uintptr_t mask, T* yes, T* no) {
+    return reinterpret_cast<T*>((reinterpret_cast<uintptr_t>(yes) & mask) |
+                                (reinterpret_cast<uintptr_t>(no) & ~mask));
+}
+inline uint32_t select32(uint32_t mask, uint32_t yes, uint32_t no) {
+    return (yes & mask) | (no & ~mask);
+}
+
+// Visits the next node; false once the walk has ended (its last links written). Branchless
+// chooses the side without a branch (for two walks side by side); alone, a walk runs
+// faster on the processor's guesses.
+template <bool Branchless>
+__attribute__((always_inline)) inline bool add_step(dictionary* d, add_walk& w) {
+    const uint32_t window = d->window;
+    const uint32_t cur = w.cur;
+    uint32_t back = w.node - cur;
+    back += int32_t(back) <= 0 ? window : 0;
+    if (cur == DICT_EMPTY || back <= w.parent_back || back >= window) {
+        *w.below = DICT_EMPTY;
+        *w.above = DICT_EMPTY;
+        return false;
+    }
+    const uint8_t* cs = w.s - back;
+    uint32_t length = w.len_below < w.len_above ? w.len_below : w.len_above;
+    bool other_first;
+    uint64_t x = 0, y = 0;
+    if (!Branchless && length < w.limit && cs[length] != w.s[length]) {
+        // alone: most nodes differ at once
+        other_first = cs[length] < w.s[length];
+    } else if (length + 8 <= w.limit && (x = load8(w.s + length)) != (y = load8(cs + length))) {
+        length += first_difference(x, y);
+        other_first = string_order(y) < string_order(x);
+    } else {
+        // eight bytes or more agree, or the limit is near
+        if (back == w.hint_back && w.hint_length > length) length = w.hint_length;
+        length = extend8(w.s, cs, length, w.limit);
+        if (length == CODEC_MAX_LENGTH) {
+            // Equal over L bytes: p replaces the older string.
+            *w.below = valid_child(d, d->link_a[cur], w.p - back);
+            *w.above = valid_child(d, d->link_b[cur], w.p - back);
+            d->hint_position = w.p;
+            d->hint_back = back;
+            d->hint_length = length;
+            return false;
+        }
+        other_first = length < w.limit && cs[length] < w.s[length];
+    }
+    if (!Branchless) {
+        if (other_first) {
+            *w.below = uint16_t(cur);
+            w.below = &d->link_b[cur];
+            w.len_below = length;
+            w.cur = *w.below;
+        } else {
+            *w.above = uint16_t(cur);
+            w.above = &d->link_a[cur];
+            w.len_above = length;
+            w.cur = *w.above;
+        }
+        w.parent_back = back;
+        return true;
+    }
+    // cur below p: it hangs on the lower side and p's strings continue on its larger side
+    const uintptr_t side = -uintptr_t(other_first);
+    *select_pointer(side, w.below, w.above) = uint16_t(cur);
+    uint16_t* next = select_pointer(side, &d->link_b[cur], &d->link_a[cur]);
+    w.below = select_pointer(side, next, w.below);
+    w.above = select_pointer(side, w.above, next);
+    w.len_below = select32(uint32_t(side), length, w.len_below);
+    w.len_above = select32(uint32_t(side), w.len_above, length);
+    w.parent_back = back;
+    w.cur = *next;
+    return true;
+}
+
 } // namespace
 
 dict_match tree_insert(dictionary* d, uint32_t limit, uint32_t cap) {
-    return insert_walk<true>(d, limit, cap);
+    return search_walk(d, limit, cap);
+}
+
+bool tree_add_two(dictionary* d, uint32_t limit, uint32_t evict) {
+    const uint32_t p = d->newest, node = d->newest_node;
+    const uint32_t q = p + 1, q_node = node + 1 == d->window ? 0 : node + 1;
+    const unsigned first = bucket_of(d, bytes_at(d, p));
+    if (bucket_of(d, bytes_at(d, q)) == first) return false;
+    // q's node holds q - H until q takes it over; only a string of p's bucket can be met
+    if (q >= d->window && bucket_of(d, bytes_at(d, q - d->window)) == first) return false;
+    add_walk a, b;
+    start_walk(d, a, p, node, limit);
+    if (evict != NO_POSITION) {
+        uint16_t* root = &d->buckets[bucket_of(d, bytes_at(d, evict))];
+        if (*root == q_node) *root = DICT_EMPTY;
+    }
+    start_walk(d, b, q, q_node, limit);
+    // Side by side while the walks are short; a walk that goes on longer is likely to go
+    // the same way many times, which the processor's guesses do better.
+    bool more_a = true, more_b = true;
+    for (unsigned steps = 0; more_a && more_b && steps < PAIRED_STEPS; steps++) {
+        more_a = add_step<true>(d, a);
+        more_b = add_step<true>(d, b);
+    }
+    while (more_a)
+        more_a = add_step<false>(d, a);
+    while (more_b)
+        more_b = add_step<false>(d, b);
+    return true;
 }
 
 void tree_add(dictionary* d, uint32_t limit) {
-    insert_walk<false>(d, limit, 0);
+    add_walk w;
+    start_walk(d, w, d->newest, d->newest_node, limit);
+    while (add_step<false>(d, w)) {
+    }
 }

@@ -15,7 +15,10 @@
 #include "codec/dictionary.h"
 
 // Forgets the oldest position w (= newest - H) before its node is reused.
-void tree_evict(dictionary* d, uint32_t w);
+inline void tree_evict(dictionary* d, uint32_t w) {
+    uint16_t* root = &d->buckets[bucket_of(d, bytes_at(d, w))];
+    if (*root == d->newest_node) *root = DICT_EMPTY;
+}
 
 // Inserts the newest position, comparing at most limit bytes (its bytes buffered, at most
 // L), and returns the most recent position with the longest common prefix, capped at cap.
@@ -23,5 +26,13 @@ dict_match tree_insert(dictionary* d, uint32_t limit, uint32_t cap);
 
 // Inserts the newest position without looking for a match.
 void tree_add(dictionary* d, uint32_t limit);
+
+enum : uint32_t { NO_POSITION = 0xFFFFFFFF };
+
+// Inserts the newest position and the one after it, neither looking for a match, side by
+// side; the second's oldest position evict (NO_POSITION: none) leaves in between. False,
+// with nothing done, when the two walks could meet: the same bucket, or a node that the
+// second takes over may lie in the first one's tree.
+bool tree_add_two(dictionary* d, uint32_t limit, uint32_t evict);
 
 #endif

@@ -23,25 +23,10 @@ inline void repoint(model_area* a, unsigned slot) {
     }
 }
 
-// Content of slot changes: the top-level table goes stale if it read the slot. (It keeps
-// slots, not symbols, so leaves trading places leave it as it is.)
-inline void content_changes(model* m, unsigned slot) {
-    if ((m->top_slots[slot / 64] >> (slot % 64)) & 1) m->top_stale = true;
-}
-
-// Content of slots from `from` on changes.
-inline void contents_change(model* m, unsigned from) {
-    if (from <= m->top_bound) m->top_stale = true;
-}
-
 // Exchanges weight and content of slots x < y (their parent entries stay with the
 // positions).
 inline void exchange(model* m, unsigned x, unsigned y) {
     model_area* a = m->a;
-    if (!(a->content[x] & a->content[y] & MODEL_LEAF)) {
-        content_changes(m, x);
-        content_changes(m, y);
-    }
     uint16_t w = a->weight[x];
     a->weight[x] = a->weight[y];
     a->weight[y] = w;
@@ -88,7 +73,7 @@ void add_symbol(model* m, unsigned x) {
     while (a->weight[j] == 0 && j > 1 && is_leaf(a, j - 1))
         j--;
     unsigned s = m->used;
-    m->top_stale = true;
+    m->top.stale = true;
     a->content[s] = a->content[j];
     a->weight[s] = a->weight[j];
     a->parent[s] = j;
@@ -114,6 +99,7 @@ inline unsigned first_child(const model_area* a, unsigned slot) {
 // now outweighs its predecessor forward as the climb does.
 void rescale(model* m) {
     model_area* a = m->a;
+    m->top.stale = true;
     for (unsigned j = 0; j < m->used; j++)
         a->weight[j] = (a->weight[j] + 1) / 2;
     unsigned b = first_child(a, m->zero) + 1;
@@ -143,15 +129,21 @@ inline void root_step(model* m) {
 // weights before it, which keeps the weights in slot order. The walk ends after the slots
 // in use (and at a parent entry past them), whatever a damaged stream did to the tree.
 void climb(model* m, unsigned n) {
-    model_area* a = m->a;
-    for (unsigned guard = 0; n != 0 && n < m->used && guard < m->used; guard++) {
-        uint16_t w = ++a->weight[n];
-        if (n > 1 && w > a->weight[n - 1]) {
-            unsigned l = leader(a, n - 1);
+    model_area* const a = m->a;
+    uint16_t* const weight = a->weight;
+    const uint16_t* const parent = a->parent;
+    const unsigned used = m->used;
+    // n - 1 < used - 1: n is a slot in use and not the root
+    for (unsigned guard = used; n - 1 < used - 1 && guard != 0; guard--) {
+        const uint16_t w = ++weight[n];
+        if (n > 1 && w > weight[n - 1]) {
+            const unsigned l = leader(a, n - 1);
+            const bool leaves = a->content[l] & a->content[n] & MODEL_LEAF;
             exchange(m, l, n);
+            model_top_exchanged(m, l, n, leaves);
             n = l;
         }
-        n = a->parent[n];
+        n = parent[n];
     }
     root_step(m);
 }
@@ -170,7 +162,7 @@ void first_use(model* m, unsigned symbol, unsigned n) {
         d = e == n ? n : first_child(a, e);
     }
     if (d < n) {
-        contents_change(m, d);
+        m->top.stale = true;
         // Shift the zero-weight run d ... n - 1 up by one slot; the children of moved
         // internal nodes follow through their parent numbers.
         for (unsigned j = d + 2; j < m->used; j++)
@@ -204,7 +196,7 @@ unsigned model_width(unsigned max_length) {
     return log + 2;
 }
 
-void model_init(model* m, model_area* area, unsigned threshold, unsigned width) {
+void model_init(model* m, model_area* area, unsigned threshold, unsigned width, bool top_table) {
     memset(area, 0, sizeof *area);
     m->a = area;
     m->threshold = threshold;
@@ -222,9 +214,9 @@ void model_init(model* m, model_area* area, unsigned threshold, unsigned width) 
     m->zero = 0;
     m->classes = 0;
     m->next_growth = 1;
-    m->top_stale = true;
-    m->top_bound = MODEL_SLOTS;
-    memset(m->top_slots, 0xFF, sizeof m->top_slots);
+    memset(&m->top, 0, sizeof m->top);
+    m->top.on = top_table;
+    m->top.stale = true;
     for (unsigned x = 1; x < MODEL_LITERALS; x++)
         add_symbol(m, x);
 }
@@ -248,39 +240,6 @@ void model_add_classes(model* m, uint32_t h) {
             for (unsigned t = 0; t < times; t++)
                 model_update(m, first + i);
     }
-}
-
-namespace {
-
-// Fills the top-level table entries of the walks that reach slot n after `depth` bits
-// (their low bits `prefix`): n itself once it is a leaf or the table's depth is reached.
-void fill_top(model* m, unsigned n, unsigned depth, unsigned prefix) {
-    const unsigned c = m->a->content[n];
-    if (depth < MODEL_TOP_BITS) {
-        m->top_slots[n / 64] |= uint64_t(1) << (n % 64);
-        if (n > m->top_bound) m->top_bound = uint16_t(n);
-    }
-    if (depth == MODEL_TOP_BITS || (c & MODEL_LEAF)) {
-        for (unsigned v = prefix; v < (1u << MODEL_TOP_BITS); v += 1u << depth)
-            m->top[v] = uint16_t(n | depth << TOP_DEPTH_SHIFT);
-        return;
-    }
-    if (c + 1 >= m->used) {
-        m->top_usable = false; // only a damaged tree: the decoder walks bit by bit
-        return;
-    }
-    fill_top(m, c, depth + 1, prefix);
-    fill_top(m, c + 1, depth + 1, prefix | 1u << depth);
-}
-
-} // namespace
-
-void model_refresh_top(model* m) {
-    memset(m->top_slots, 0, sizeof m->top_slots);
-    m->top_bound = 0;
-    m->top_usable = true;
-    fill_top(m, 0, 0, 0);
-    m->top_stale = false;
 }
 
 model_code_bits model_code(const model* m, unsigned symbol) {

@@ -14,7 +14,8 @@ enum {
     MODEL_LEAF = 0x8000,     // slot content flag: a leaf holding symbol (content & MODEL_SYMBOL)
     MODEL_SYMBOL = 0x7FFF,   // the symbol of a leaf's content
     MODEL_TOP_BITS = 6,      // levels the decoder's table of the tree's top walks at once
-    TOP_DEPTH_SHIFT = 12,    // a top-level table entry: slot | depth << TOP_DEPTH_SHIFT
+    MODEL_TOP_ENTRIES = 1 << MODEL_TOP_BITS,
+    TOP_DEPTH_SHIFT = 12, // a top-level table entry: slot | depth << TOP_DEPTH_SHIFT
     TOP_SLOT = (1 << TOP_DEPTH_SHIFT) - 1,
 };
 
@@ -30,6 +31,21 @@ struct model_area {
 };
 static_assert(sizeof(model_area) == 7168, "model area layout");
 
+// The decoder's shortcut through the top MODEL_TOP_BITS levels of the tree. Per value of
+// the first bits: the slot the walk reaches and the bits it takes (fewer where it ends at a
+// leaf), and the slots on the way. Every slot above that depth knows its place (its depth
+// and the bits that lead to it), so when its content changes only the entries below it are
+// filled again. A slot that has left the top keeps a place that no longer leads to it; it
+// is found out when its content next changes.
+struct model_top {
+    uint16_t entry[MODEL_TOP_ENTRIES];                // slot | bits << TOP_DEPTH_SHIFT
+    uint16_t path[MODEL_TOP_ENTRIES][MODEL_TOP_BITS]; // slots at depths 1 ... bits
+    uint8_t place[MODEL_SLOTS];                       // bits << 3 | (depth + 1); 0: none
+    bool on;     // kept up (by the decoder; the encoder does without)
+    bool stale;  // to be built again before its next use
+    bool usable; // false when the tree's top did not allow a table (a damaged stream)
+};
+
 struct model {
     model_area* a;
     uint16_t leaves;      // symbols present
@@ -40,16 +56,7 @@ struct model {
     uint16_t width;       // W: symbols per distance class
     uint16_t classes;     // distance classes present
     uint32_t next_growth; // history at which the next class arrives
-    // The decoder's shortcut through the top MODEL_TOP_BITS levels: per value of the
-    // first bits, the slot the walk reaches and the bits it takes (fewer where it ends at
-    // a leaf), slot | bits << TOP_DEPTH_SHIFT. It holds while no slot it read (top_slots, the
-    // highest of them top_bound) changes content; top_stale then asks for a new one before its next
-    // use.
-    uint16_t top[1 << MODEL_TOP_BITS];
-    uint64_t top_slots[MODEL_SLOTS / 64];
-    uint16_t top_bound;
-    bool top_stale;
-    bool top_usable; // false when the tree's top did not allow a table
+    model_top top;
 };
 
 // A symbol's code, root bit in bit 0. Codes longer than 64 bits keep only their length
@@ -62,8 +69,10 @@ struct model_code_bits {
 // W for a maximum match length: floor(log2(L - 1)) + 2.
 unsigned model_width(unsigned max_length);
 
-// Zeroes the area and builds the initial tree of symbols 0 ... 256.
-void model_init(model* m, model_area* area, unsigned threshold, unsigned width);
+// Zeroes the area and builds the initial tree of symbols 0 ... 256. With top_table the
+// model keeps the decoder's table of the tree's top.
+void model_init(model* m, model_area* area, unsigned threshold, unsigned width,
+                bool top_table = false);
 
 void model_add_classes(model* m, uint32_t h);
 
@@ -82,31 +91,44 @@ unsigned model_code_slots(const model* m, unsigned symbol, uint16_t* path);
 // Records one occurrence of symbol; may restructure the tree and rescale.
 void model_update(model* m, unsigned symbol);
 
-// Rebuilds the top-level table (top_stale set).
-void model_refresh_top(model* m);
+// Builds the top-level table afresh.
+void model_build_top(model* m);
+// Fills again the table entries below slot, whose content has changed (the slot keeps its
+// place in the top, or is found to have left it).
+void model_top_refill(model* m, unsigned slot);
 
-// Walks from the root reading one bit per level (next_bit returns 0 or 1) and returns the
-// symbol of the leaf reached. The walk stops after the slots in use, so a damaged tree
-// walk cannot loop; it then returns the end symbol.
+// Slot's content has changed: the table entries below it follow.
+inline void model_top_changed(model* m, unsigned slot) {
+    if (m->top.place[slot] != 0 && !m->top.stale) model_top_refill(m, slot);
+}
+
+// Two slots have traded contents; the table holds slots, not symbols, so two leaves
+// trading places leave it as it is.
+inline void model_top_exchanged(model* m, unsigned x, unsigned y, bool both_leaves) {
+    if (m->top.on && !both_leaves) {
+        model_top_changed(m, x);
+        model_top_changed(m, y);
+    }
+}
+
 // model_decode over the next `available` bits of a register (first bit in bit 0): the
 // symbol, with *used set to the bits walked; MODEL_SYMBOLS when the walk needs more bits.
 // With enough bits it starts where the top-level table leads.
 inline unsigned model_decode_bits(model* m, uint64_t bits, unsigned available, unsigned* used) {
-    const model_area* a = m->a;
+    const uint16_t* const content = m->a->content;
     const unsigned slots = m->used;
-    unsigned n = 0;
-    unsigned depth = 0;
+    unsigned n = 0, depth = 0;
     if (available >= MODEL_TOP_BITS) {
-        if (m->top_stale) model_refresh_top(m);
-        if (m->top_usable) {
-            unsigned e = m->top[bits & ((1u << MODEL_TOP_BITS) - 1)];
+        if (m->top.stale) model_build_top(m);
+        if (m->top.usable) {
+            const unsigned e = m->top.entry[unsigned(bits) & (MODEL_TOP_ENTRIES - 1)];
             n = e & TOP_SLOT;
             depth = e >> TOP_DEPTH_SHIFT;
             bits >>= depth;
         }
     }
     for (; depth < available; depth++) {
-        unsigned c = a->content[n];
+        const unsigned c = content[n];
         if (c & MODEL_LEAF) {
             *used = depth;
             return c & MODEL_SYMBOL;
@@ -118,7 +140,7 @@ inline unsigned model_decode_bits(model* m, uint64_t bits, unsigned available, u
             return MODEL_END; // only a damaged tree gets here
         }
     }
-    unsigned c = a->content[n];
+    const unsigned c = content[n];
     if (c & MODEL_LEAF) {
         *used = available;
         return c & MODEL_SYMBOL;
@@ -126,6 +148,9 @@ inline unsigned model_decode_bits(model* m, uint64_t bits, unsigned available, u
     return MODEL_SYMBOLS;
 }
 
+// Walks from the root reading one bit per level (next_bit returns 0 or 1) and returns the
+// symbol of the leaf reached. The walk stops after the slots in use, so a damaged tree
+// walk cannot loop; it then returns the end symbol.
 template <class BitSource> unsigned model_decode(const model* m, BitSource& next_bit) {
     const model_area* a = m->a;
     unsigned n = 0;

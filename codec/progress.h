@@ -12,5 +12,9 @@ inline void progress_reset(codec_progress* p) {
 inline void progress_add(codec_progress* p, uint32_t n) {
     p->done += n;
 }
+// done positions coded or bytes decoded in all.
+inline void progress_set_done(codec_progress* p, uint32_t done) {
+    p->done = done;
+}
 
 #endif

@@ -57,6 +57,30 @@ TEST(Dictionaries, SameStreamsNearTheEndOfShortInputs) {
     }
 }
 
+// Covered positions are inserted two at a time where their walks cannot meet. A period of
+// H - 1 puts the string whose node the second walk takes over into the first walk's
+// bucket; short periods and runs put both walks into one bucket.
+TEST(Dictionaries, SameStreamsWhereInsertionsSideBySideCouldMeet) {
+    engine_sizes sizes;
+    ASSERT_TRUE(engine_plan(0, &sizes));
+    for (uint32_t period : {32767u, 32766u, 2u, 3u}) {
+        bytes input = periodic(80000, period, period);
+        for (size_t i = 0; i < input.size(); i += 997)
+            input[i] ^= 0x5A; // mismatches keep the matches short
+        ASSERT_EQ(encode(input), encode_with_chain(input)) << "period " << period;
+    }
+    // Bytes 0x01, 0x41, 0x81 and 0xC1 make pairs that all fall into a few buckets, so
+    // neighbouring positions share one.
+    bytes few = random_bytes(150000, 10);
+    for (auto& b : few)
+        b = uint8_t(0x01 | (b & 0xC0));
+    ASSERT_EQ(encode(few), encode_with_chain(few));
+    bytes input = mixed(200000, 9);
+    // a window of 512 positions: the period of H - 1 in a small window
+    const uint32_t units = sizes.minimum / 5;
+    ASSERT_EQ(encode(input, {}, units), encode_with_chain(input, units));
+}
+
 TEST(Dictionaries, SameStreamsWithASmallWindow) {
     engine_sizes sizes;
     ASSERT_TRUE(engine_plan(0, &sizes));

@@ -169,6 +169,46 @@ TEST(Model, InvariantsHoldOnTextAndBinary) {
     replay_checking(binary_bytes(100000, 4), 512);
 }
 
+// Where the first six bits lead, walked bit by bit: slot | depth << TOP_DEPTH_SHIFT.
+unsigned walk_top(const model& m, unsigned bits) {
+    unsigned n = 0, depth = 0;
+    while (depth < MODEL_TOP_BITS && !(m.a->content[n] & MODEL_LEAF))
+        n = m.a->content[n] + ((bits >> depth++) & 1);
+    return n | depth << TOP_DEPTH_SHIFT;
+}
+
+// The decoder's table of the tree's top, kept up by refilling the entries below changed
+// slots, agrees with the tree after every update: through exchanges at every depth, first
+// uses, growth and rescales.
+void replay_checking_top(const bytes& input, unsigned threshold) {
+    std::vector<token> tokens = read_tokens(encode(input));
+    ASSERT_FALSE(tokens.empty());
+    model_area area;
+    model m;
+    model_init(&m, &area, threshold, 11, true);
+    unsigned refills = 0;
+    for (size_t i = 0; i < tokens.size(); i++) {
+        model_grow(&m, tokens[i].position < 32767 ? tokens[i].position : 32767);
+        model_update(&m, unsigned(tokens[i].symbol));
+        if (m.top.stale) {
+            model_build_top(&m);
+            continue;
+        }
+        refills++;
+        ASSERT_TRUE(m.top.usable);
+        for (unsigned v = 0; v < MODEL_TOP_ENTRIES; v++)
+            ASSERT_EQ(m.top.entry[v], walk_top(m, v)) << "entry " << v << " after token " << i;
+    }
+    EXPECT_GT(refills, tokens.size() / 2);
+}
+
+TEST(TopTable, FollowsTheTreeOnTextBinaryAndRandomData) {
+    replay_checking_top(text_bytes(120000, 5), 8192);
+    replay_checking_top(binary_bytes(100000, 6), 512);
+    replay_checking_top(random_bytes(60000, 7), 8192);
+    replay_checking_top(run_bytes(60000, 8), 512);
+}
+
 TEST(Crc, KermitCheckValue) {
     const uint8_t text[] = "123456789";
     EXPECT_EQ(crc16_update(text, 9, 0), 0x2189);
