@@ -17,11 +17,6 @@ void dict_reset(dictionary* d) {
     memset(d->buckets, 0xFF, sizeof(uint16_t) << d->bucket_bits);
 }
 
-void dict_set_newest(dictionary* d, uint32_t p) {
-    d->newest = p;
-    d->newest_node = p % d->window;
-}
-
 dict_match dict_insert(dictionary* d, uint32_t limit) {
     uint16_t* a = d->link_a;
     uint16_t* b = d->link_b;

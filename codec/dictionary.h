@@ -74,10 +74,7 @@ struct dict_match {
 // Empties the bucket table.
 void dict_reset(dictionary* d);
 
-// Sets the position being coded (before removals and insertion for it).
-void dict_set_newest(dictionary* d, uint32_t p);
-
-// Moves on to the next position (newest + 1) without a division.
+// Moves on to the next position (newest + 1; both start at 0) without a division.
 inline void dict_advance(dictionary* d) {
     d->newest++;
     if (++d->newest_node == d->window) d->newest_node = 0;

@@ -4,10 +4,6 @@
 
 #include "codec/codec.h"
 
-// A fresh engine starts counting from 0 (the expected total stays).
-inline void progress_reset(codec_progress* p) {
-    p->done = 0;
-}
 // n more positions coded (encoder) or bytes decoded (decoder).
 inline void progress_add(codec_progress* p, uint32_t n) {
     p->done += n;

@@ -48,7 +48,7 @@ void model_top_refill(model* m, unsigned slot) {
     // Still there? Follow the bits from the root.
     const uint16_t* content = m->a->content;
     unsigned n = 0;
-    for (unsigned d = 0; d < depth; d++) {
+    for (unsigned d = 0; d < depth && n < m->used; d++) {
         const unsigned c = content[n];
         if (c & MODEL_LEAF) break;
         n = c + ((bits >> d) & 1);
