@@ -160,7 +160,7 @@ TEST_F(Demo, PackedUnpackedAndPlayedThroughEveryScreenAndMenuCommand) {
     // A first run quits on screen 4, so that the walk can start with Resume.
     const RunResult first = Kestra("SHOW.CFG", Slurp(DEMO_TESTS "/first.input"));
     ASSERT_EQ(first.status, 0) << first.err;
-    if (!Exists("resume")) GTEST_SKIP() << "this kestra plays no screen lists yet";
+    ASSERT_TRUE(Exists("resume")) << "the run wrote no resume file";
     EXPECT_EQ(Read("resume"), "4\r\n");
 
     const RunResult walk = Kestra("SHOW.CFG", Slurp(DEMO_TESTS "/walk.input"));

@@ -161,13 +161,11 @@ TEST_F(IndexTest, GoesOnByItselfAfterALiveTextWindow) {
 }
 
 // The window of a Live Text hit opens with the phrase searched: its row is highlighted
-// (grey, colour 7). Skipped while the viewer linked in opens no window.
+// (grey, colour 7).
 TEST_F(IndexTest, ALiveTextHitOpensTheWindowOnThePhrase) {
     Write("NOTES.TXT", "first line\r\nthe needle is here\r\nlast line\r\n");
     WritePresentation(3);
     WriteScreen(2, {"tv10 20 600 300 DEFAULT", "0 NOTES.TXT"});
-    Write("PROBE", "tv10 20 600 300 DEFAULT\r\n0 NOTES.TXT\r\nS1001 1\r\n#\r\nu\r\n");
-    if (!Kestra("PROBE", "").soundLog.empty()) GTEST_SKIP() << "the viewer opens no window";
     Play(Find("NEEDLE") + "shot window\nkey x\nkey Esc\nkey x\n" + QuitInput);
     Shot window = LoadShot("window");
     // Rows of 15 pixels from y = 20: the first line, then the hit.
