@@ -56,3 +56,15 @@ void file_record_unpack(const uint8_t in[RECORD_HEADER_SIZE], file_record* r) {
     r->name[RECORD_NAME_SIZE] = 0;
     r->file_size = get_u32(in + RECORD_SIZE_OFFSET);
 }
+
+bool name_is_safe(const char* name) {
+    size_t n = strlen(name);
+    // A field without its NUL: the name is not what it seems.
+    if (n == 0 || n >= RECORD_NAME_SIZE) return false;
+    if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) return false;
+    for (size_t i = 0; i < n; i++) {
+        uint8_t c = uint8_t(name[i]);
+        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;
+    }
+    return name[1] != ':';
+}

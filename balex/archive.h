@@ -44,3 +44,7 @@ void archive_header_unpack(const uint8_t in[ARCHIVE_HEADER_SIZE], archive_header
 void file_record_pack(const file_record* r, uint8_t out[RECORD_HEADER_SIZE]);
 // The name is cut at its NUL; a field without one gives all 13 bytes.
 void file_record_unpack(const uint8_t in[RECORD_HEADER_SIZE], file_record* r);
+// A record name that names exactly one new entry of the folder it is unpacked into: no
+// path, no drive, not the folder itself or its parent, no control bytes, ended within its
+// field. Whatever unpacks an archive refuses the others.
+bool name_is_safe(const char* name);

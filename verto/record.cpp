@@ -33,18 +33,6 @@ bool record_is_whole(int64_t position, const file_record* record) {
     return position + int64_t(record->record_length) <= archive_length;
 }
 
-bool name_is_safe(const char* name) {
-    size_t n = strlen(name);
-    // A field without its NUL: the name is not what it seems.
-    if (n == 0 || n >= RECORD_NAME_SIZE) return false;
-    if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) return false;
-    for (size_t i = 0; i < n; i++) {
-        uint8_t c = uint8_t(name[i]);
-        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;
-    }
-    return name[1] != ':';
-}
-
 void shown_name(const char* name, char* out, int out_size) {
     int n = 0;
     for (; name[n] && n < out_size - 1; n++)

@@ -47,9 +47,6 @@ enum { RECORD_READ, RECORD_END, RECORD_CUT, RECORD_DAMAGED };
 int read_record(int64_t position, file_record* record);
 // Whether a record of that length at position ends inside the archive.
 bool record_is_whole(int64_t position, const file_record* record);
-// A name that names exactly one new entry of the current directory: no path, no drive,
-// not the directory itself or its parent, no control bytes, ended within its field.
-bool name_is_safe(const char* name);
 // The name as it may be shown: control bytes become '?'.
 void shown_name(const char* name, char* out, int out_size);
 

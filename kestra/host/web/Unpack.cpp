@@ -43,13 +43,6 @@ uint32_t ImageSize(const std::vector<uint8_t>& file) {
     return size > at && size <= file.size() ? size : 0;
 }
 
-// A name that names exactly one entry of the folder: no path, no drive, not . or ..
-bool NameIsSafe(const char* name) {
-    if (!name[0] || strcmp(name, ".") == 0 || strcmp(name, "..") == 0) return false;
-    if (strchr(name, '/') || strchr(name, '\\')) return false;
-    return name[1] != ':';
-}
-
 // The record's bytes through the decoder; the stream may be followed by other records.
 bool DecodeStream(const uint8_t* data, size_t size, uint32_t fileSize, unsigned selector,
                   std::vector<uint8_t>* out) {
@@ -114,7 +107,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WebUnpackArchive(const char* archivePath, co
         const uint8_t* data = file.data() + position + RECORD_HEADER_SIZE;
         size_t available = file.size() - (position + RECORD_HEADER_SIZE);
         position += record.record_length;
-        if (!NameIsSafe(record.name)) {
+        if (!name_is_safe(record.name)) {
             fprintf(stderr, "kestra: unsafe file name in the archive, not written\n");
             continue;
         }
