@@ -15,15 +15,16 @@
 
 #include "dos/dos_file.h"
 #include "engine/Script.h"
+#include "livetext/LiveText.h"
 #include "ui/Memory.h"
+#include "ui/TextFiles.h"
 
 namespace {
 
 constexpr uint8_t LF = 10;
-constexpr uint8_t CR = 13;
 
-uint8_t UpperCaseByte(uint8_t c) {
-    return static_cast<uint8_t>(c - (static_cast<uint8_t>(c - 'a') < 26 ? 32 : 0));
+uint8_t UpperCase(uint8_t c) {
+    return static_cast<uint8_t>(UpperCaseChar(static_cast<char>(c)));
 }
 
 // Eight bytes at once: a byte is a lower-case letter when its low seven bits reach 'a'
@@ -47,10 +48,9 @@ void UpperCaseEight(uint8_t* bytes) {
 const std::array<uint8_t, 256> ScrambledFold = [] {
     std::array<uint8_t, 256> table{};
     for (int b = 0; b < 256; b++) {
-        uint8_t d = b == LF || b == CR ? static_cast<uint8_t>(b)
-                                       : DecodeScrambledChar(static_cast<uint8_t>(b));
+        uint8_t d = UnscrambleChar(static_cast<uint8_t>(b));
         if (d == LF && b != LF) d = 0;
-        table[b] = UpperCaseByte(d);
+        table[b] = UpperCase(d);
     }
     return table;
 }();
@@ -64,7 +64,7 @@ void Fold(const LineScan& scan, uint8_t* block, int length) {
         for (; i + 8 <= length; i += 8)
             UpperCaseEight(block + i);
         for (; i < length; i++)
-            block[i] = UpperCaseByte(block[i]);
+            block[i] = UpperCase(block[i]);
     }
 }
 
