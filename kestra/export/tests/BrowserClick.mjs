@@ -36,10 +36,20 @@ function send(method, params = {}, sessionId) {
   toBrowser.write(JSON.stringify({ id, method, params, sessionId }) + '\0');
   return new Promise((resolve, reject) => waiting.set(id, { resolve, reject }));
 }
-function fail(why) {
+// Ends the browser and waits until it has gone, so that none of its processes still
+// writes into the profile folder when the caller removes it.
+const exited = new Promise((resolve) => browser.on('exit', resolve));
+async function finish(status) {
+  toBrowser.write(JSON.stringify({ id: nextId++, method: 'Browser.close' }) + '\0');
+  const killer = setTimeout(() => browser.kill('SIGKILL'), 10000);
+  await exited;
+  clearTimeout(killer);
+  process.exit(status);
+}
+// Never returns: the program ends once the browser has gone.
+async function fail(why) {
   console.error(`browser check: ${why}`);
-  browser.kill();
-  process.exit(1);
+  await finish(1);
 }
 const timer = setTimeout(() => fail('no answer within 60 s'), 60000);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -48,13 +58,16 @@ const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
 const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
 const evaluate = async (expression) =>
   (await send('Runtime.evaluate', { expression, returnByValue: true }, sessionId)).result.value;
+// While the page navigates, an evaluation may be cut off by the navigation: that counts as
+// "not yet" for the loops that wait for a page.
+const evaluateWhileLoading = (expression) => evaluate(expression).catch(() => undefined);
 async function load(url) {
   await send('Page.navigate', { url }, sessionId);
   for (let i = 0; i < 200; i++) {
-    if (await evaluate(`document.readyState === 'complete' && location.href === ${JSON.stringify(url)}`)) return;
+    if (await evaluateWhileLoading(`document.readyState === 'complete' && location.href === ${JSON.stringify(url)}`)) return;
     await sleep(50);
   }
-  fail(`${url} did not load`);
+  await fail(`${url} did not load`);
 }
 await send('Page.enable', {}, sessionId);
 await load(pageUrl);
@@ -70,26 +83,28 @@ const facts = await evaluate(`(() => {
            bar: [...document.querySelectorAll('nav.bar a')].map(a => a.textContent),
            keys: document.querySelectorAll('ul.keys a').length };
 })()`);
-if (!facts) fail('no picture with an image map on the page');
+if (!facts) await fail('no picture with an image map on the page');
 const [w, h] = facts.natural;
-if (!(w > 0 && w * 3 === h * 4)) fail(`the picture is ${w} x ${h}, not 4:3`);
-if (facts.shown[0] !== w || facts.shown[1] !== h) fail(`the picture is shown at ${facts.shown}`);
-if (!facts.bar.includes('Goto')) fail(`the menu bar has ${facts.bar}`);
+if (!(w > 0 && w * 3 === h * 4)) await fail(`the picture is ${w} x ${h}, not 4:3`);
+if (facts.shown[0] !== w || facts.shown[1] !== h) await fail(`the picture is shown at ${facts.shown}`);
+if (!facts.bar.includes('Goto')) await fail(`the menu bar has ${facts.bar}`);
 const shot = await send('Page.captureScreenshot', { format: 'png' }, sessionId);
 writeFileSync(shotPath, Buffer.from(shot.data, 'base64'));
 
 const [x, y] = facts.click;
+// The release starts the navigation, which may cut off the answer to it; the loop below
+// tells whether the click arrived.
 for (const type of ['mouseMoved', 'mousePressed', 'mouseReleased'])
-  await send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 }, sessionId);
+  await send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 }, sessionId)
+    .catch(() => undefined);
 for (let i = 0; i < 200; i++) {
-  const href = await evaluate('location.href');
-  if (href === facts.href && (await evaluate("document.readyState === 'complete'"))) {
+  const href = await evaluateWhileLoading('location.href');
+  if (href === facts.href && (await evaluateWhileLoading("document.readyState === 'complete'"))) {
     const title = await evaluate('document.title');
     console.log(`clicked (${x}, ${y}) on ${pageUrl}: now on ${href} (${title}); ${facts.keys} key links`);
     clearTimeout(timer);
-    browser.kill();
-    process.exit(0);
+    await finish(0);
   }
   await sleep(50);
 }
-fail(`the click at (${x}, ${y}) did not open ${facts.href}`);
+await fail(`the click at (${x}, ${y}) did not open ${facts.href}`);
