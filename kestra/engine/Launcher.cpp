@@ -39,13 +39,13 @@ static void StartProgram(std::string_view dosName, std::string_view tail, bool s
     StatusCode = static_cast<int16_t>(program_start(path, commandTail.CStr(), WhileProgramRuns));
 }
 
-static void RunProgramFile(const Text<255>& name, const Text<4>& ext, bool switchToTextMode) {
+static void RunProgramFile(const Text<255>& name, bool batchFile, bool switchToTextMode) {
     uint8_t mode = VideoMode;
     if (switchToTextMode) {
         SetupVideoMode(3);
         Delay(0); // the window shows the empty text screen while the program has the terminal
     }
-    if (ext == ".BAT") {
+    if (batchFile) {
         Text<255> tail("/c ");
         tail.Append(name.View());
         if (!ArgText.Empty()) {
@@ -62,6 +62,15 @@ static void RunProgramFile(const Text<255>& name, const Text<4>& ext, bool switc
     StatusCode = started;
 }
 
+ScreenFileKind KindOfScreenFile(std::string_view name) {
+    if (name.size() <= 4) return ScreenFileKind::Script;
+    const Text<4> ext(UpperCaseText(name.substr(name.size() - 4)).View());
+    if (ext == ".EXE" || ext == ".COM") return ScreenFileKind::Program;
+    if (ext == ".BAT") return ScreenFileKind::BatchFile;
+    if (ext == ".PCX" || ext == ".GIF") return ScreenFileKind::Picture;
+    return ScreenFileKind::Script;
+}
+
 bool RunOrShowFile(std::string_view fileName, bool switchToTextMode) {
     ArgText.Clear();
     Text<255> name(fileName);
@@ -74,17 +83,14 @@ bool RunOrShowFile(std::string_view fileName, bool switchToTextMode) {
             }
         }
     }
-    Text<4> ext;
-    if (name.Length() > 4) ext = UpperCaseText(name.Columns(name.Length() - 3)).View();
-
-    bool handled = false;
-    if (ext == ".EXE" || ext == ".BAT" || ext == ".COM") {
-        RunProgramFile(name, ext, switchToTextMode);
-        handled = true;
-    } else if (ext == ".PCX" || ext == ".GIF") {
+    const ScreenFileKind kind = KindOfScreenFile(name.View());
+    bool handled = true;
+    if (kind == ScreenFileKind::Program || kind == ScreenFileKind::BatchFile)
+        RunProgramFile(name, kind == ScreenFileKind::BatchFile, switchToTextMode);
+    else if (kind == ScreenFileKind::Picture)
         ShowPicture(name.View(), true, 0, 0);
-        handled = true;
-    }
+    else
+        handled = false;
     ScriptLine = "  ";
     SetColor(DrawColour);
     FlushInput();

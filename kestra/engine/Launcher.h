@@ -8,6 +8,10 @@
 // fails as a start that is not allowed would (StatusCode 5).
 extern bool ProgramStartsBlocked;
 
+// What a screen name's file is, told by its last four characters in upper case (a name of
+// four characters or fewer is a script).
+enum class ScreenFileKind { Script, Program, BatchFile, Picture };
+ScreenFileKind KindOfScreenFile(std::string_view name);
 // True when the name ends in ".EXE", ".COM", ".BAT" (the program was started, or its
 // start failed with the DOS code in StatusCode) or ".PCX", ".GIF" (the picture was
 // shown, or could not be). Arguments after the name go to ArgText.

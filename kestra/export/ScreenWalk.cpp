@@ -10,6 +10,7 @@
 #include <set>
 
 #include "common/Number.h"
+#include "engine/Launcher.h"
 #include "export/ScriptScan.h"
 
 namespace {
@@ -458,13 +459,10 @@ ScreenNameParts SplitScreenName(std::string_view name) {
         }
     }
     parts.file = n;
-    std::string ext;
-    if (n.size() > 4)
-        for (char c : n.substr(n.size() - 4))
-            ext.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
-    if (ext == ".EXE" || ext == ".COM" || ext == ".BAT")
+    const ScreenFileKind kind = KindOfScreenFile(n);
+    if (kind == ScreenFileKind::Program || kind == ScreenFileKind::BatchFile)
         parts.kind = ScreenKind::Program;
-    else if (ext == ".PCX" || ext == ".GIF")
+    else if (kind == ScreenFileKind::Picture)
         parts.kind = ScreenKind::Picture;
     else if (name == "STOP")
         parts.kind = ScreenKind::Stop;
