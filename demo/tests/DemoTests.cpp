@@ -1,7 +1,7 @@
 // The demo from end to end: packed by balex into one program, unpacked by it into a
 // fresh folder, and played headless from its screen list through every screen and every
 // menu command. Each shot is checked at the pixels that tell its screen apart.
-#include "../../kestra/engine/tests/Headless.h"
+#include "testing/headless_kestra.h"
 
 #include <filesystem>
 #include <fstream>

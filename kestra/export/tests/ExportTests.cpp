@@ -1,7 +1,7 @@
 // kestra --export and --check as a user runs them: the demo presentation exported and its
 // pages compared with what its scripts define, presentations that loop, miss screens or
 // include themselves, the check's report and exit status, and the safety of the folder.
-#include "../../engine/tests/Headless.h"
+#include "testing/headless_kestra.h"
 
 #include <filesystem>
 #include <fstream>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/tests/Headless.h"
+#include "testing/headless_kestra.h"
 
 // "Line NNN: ..." lines, 1-based, each ended by CR LF; NumberedRows gives them as rows,
 // blank past the last line.

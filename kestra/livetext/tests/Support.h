@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/tests/Headless.h"
+#include "testing/temp_folder.h"
+#include "ui/tests/HeadlessCase.h"
 
 // Every poll of a headless run that finds no input moves the clock on by 1 ms.
 constexpr int HeadlessPollMs = 1;

@@ -3,7 +3,7 @@
 // pictures of the menu bar, boxes and status lines that the shots are compared with.
 #pragma once
 
-#include "Headless.h"
+#include "testing/headless_kestra.h"
 
 #include <string>
 #include <string_view>

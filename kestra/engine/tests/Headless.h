@@ -1,1 +1,0 @@
-#include "testing/headless_kestra.h" // moved: include that instead

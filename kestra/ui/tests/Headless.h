@@ -1,3 +1,0 @@
-// Moved: include "HeadlessCase.h" (the cases) and "testing/temp_folder.h" (files) instead.
-#include "HeadlessCase.h"
-#include "testing/temp_folder.h"
