@@ -7,6 +7,13 @@
 
 namespace {
 
+// The extractor is built for size: it finds every leader by the scan and keeps no hints.
+#if defined(__OPTIMIZE_SIZE__)
+constexpr bool run_hints = false;
+#else
+constexpr bool run_hints = true;
+#endif
+
 inline bool is_leaf(const model_area* a, unsigned slot) {
     return a->content[slot] & MODEL_LEAF;
 }
@@ -66,6 +73,20 @@ inline unsigned leader(const model_area* a, unsigned last) {
     return m;
 }
 
+// Whether the weights of slots 1 ... used - 1 are in non-increasing order. The steps that
+// can leave them out of order (a new symbol, a first use, a rescale, a count at the zero
+// boundary) record it in m->ordered; the climb keeps an order it finds.
+bool in_order(const model* m) {
+    const uint16_t* const weight = m->a->weight;
+    for (unsigned j = 2; j < m->used; j++)
+        if (weight[j] > weight[j - 1]) return false;
+    return true;
+}
+
+inline void note_order(model* m) {
+    if (run_hints) m->ordered = in_order(m);
+}
+
 // Splits a leaf near the end of the list to make room for symbol x.
 void add_symbol(model* m, unsigned x) {
     model_area* a = m->a;
@@ -74,6 +95,7 @@ void add_symbol(model* m, unsigned x) {
         j--;
     unsigned s = m->used;
     m->top.stale = true;
+    m->ordered = false;
     a->content[s] = a->content[j];
     a->weight[s] = a->weight[j];
     a->parent[s] = j;
@@ -116,6 +138,7 @@ void rescale(model* m) {
         }
     }
     m->count = a->weight[0];
+    note_order(m);
 }
 
 // Every update ends at the root: its weight and the count towards the rescale.
@@ -124,26 +147,55 @@ inline void root_step(model* m) {
     if (++m->count > m->threshold) rescale(m);
 }
 
+// The leader of the run of weight c that ends at slot last, through the run start last
+// recorded for c when it still holds: with weights in slot order, a slot l <= last of
+// weight c whose predecessor differs (or is the root) is what leader() would find. Out of
+// order (which only the steps that record it can cause) a run may be broken: the scan.
+inline unsigned run_leader(const model* m, unsigned last, unsigned c) {
+    const uint16_t* const weight = m->a->weight;
+    const unsigned l = m->lead[c & (MODEL_LEADS - 1)];
+    if (run_hints && m->ordered && l - 1 < last && weight[l] == c && (l == 1 || weight[l - 1] != c))
+        return l;
+    return leader(m->a, last);
+}
+
+// Slot n has come to outweigh its predecessor, of weight before: it changes places with
+// the leader of that run (whose start moves one slot on). Returns the slot that now holds
+// n's node. Kept out of line so that the climb's loop stays small.
+__attribute__((noinline)) unsigned promote(model* m, unsigned n, unsigned before) {
+    model_area* const a = m->a;
+    const unsigned l = run_leader(m, n - 1, before);
+    const bool leaves = a->content[l] & a->content[n] & MODEL_LEAF;
+    exchange(m, l, n);
+    model_top_exchanged(m, l, n, leaves);
+    if (run_hints) m->lead[before & (MODEL_LEADS - 1)] = uint16_t(l + 1);
+    return l;
+}
+
 // Adds 1 to the weights from slot n (not the root) up to the root. A node that now
 // outweighs its predecessor first changes places with the leader of the run of equal
 // weights before it, which keeps the weights in slot order. The walk ends after the slots
 // in use (and at a parent entry past them), whatever a damaged stream did to the tree.
+// The slot whose weight grew was the first of its run, so the run it left now starts one
+// slot later: that is recorded for run_leader.
 void climb(model* m, unsigned n) {
     model_area* const a = m->a;
     uint16_t* const weight = a->weight;
     const uint16_t* const parent = a->parent;
-    const unsigned used = m->used;
-    // n - 1 < used - 1: n is a slot in use and not the root
-    for (unsigned guard = used; n - 1 < used - 1 && guard != 0; guard--) {
-        const uint16_t w = ++weight[n];
-        if (n > 1 && w > weight[n - 1]) {
-            const unsigned l = leader(a, n - 1);
-            const bool leaves = a->content[l] & a->content[n] & MODEL_LEAF;
-            exchange(m, l, n);
-            model_top_exchanged(m, l, n, leaves);
-            n = l;
+    uint16_t* const lead = m->lead;
+    const unsigned last = m->used - 1;
+    // n - 1 < last: n is a slot in use and not the root
+    if (n - 1 < last) {
+        for (unsigned guard = last + 1; guard != 0; guard--) {
+            const uint16_t w = ++weight[n];
+            const unsigned before = weight[n - 1];
+            if (w > before && n > 1)
+                n = promote(m, n, before);
+            else if (run_hints)
+                lead[(w - 1u) & (MODEL_LEADS - 1)] = uint16_t(n + 1);
+            n = parent[n];
+            if (n - 1 >= last) break;
         }
-        n = parent[n];
     }
     root_step(m);
 }
@@ -178,6 +230,7 @@ void first_use(model* m, unsigned symbol, unsigned n) {
         d = n;
     }
     a->weight[d] = 1;
+    note_order(m);
     m->zero = a->parent[d];
     if (m->zero == 0)
         root_step(m);
@@ -214,11 +267,13 @@ void model_init(model* m, model_area* area, unsigned threshold, unsigned width, 
     m->zero = 0;
     m->classes = 0;
     m->next_growth = 1;
+    if (run_hints) memset(m->lead, 0, sizeof m->lead);
     memset(&m->top, 0, sizeof m->top);
     m->top.on = top_table;
     m->top.stale = true;
     for (unsigned x = 1; x < MODEL_LITERALS; x++)
         add_symbol(m, x);
+    note_order(m);
 }
 
 void model_add_classes(model* m, uint32_t h) {
@@ -239,6 +294,7 @@ void model_add_classes(model* m, uint32_t h) {
         for (unsigned i = 0; times > 0; i++, times--)
             for (unsigned t = 0; t < times; t++)
                 model_update(m, first + i);
+        note_order(m);
     }
 }
 
@@ -286,6 +342,7 @@ void model_update(model* m, unsigned symbol) {
             return;
         }
         a->weight[n]++;
+        if (run_hints && n > 1 && a->weight[n] > a->weight[n - 1]) m->ordered = false;
         n = a->parent[n];
         if (n == 0) {
             root_step(m);

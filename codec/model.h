@@ -17,6 +17,7 @@ enum {
     MODEL_TOP_ENTRIES = 1 << MODEL_TOP_BITS,
     TOP_DEPTH_SHIFT = 12, // a top-level table entry: slot | depth << TOP_DEPTH_SHIFT
     TOP_SLOT = (1 << TOP_DEPTH_SHIFT) - 1,
+    MODEL_LEADS = 256, // run starts recorded by weight (low bits)
 };
 
 // The fixed area of one stream: 512 map entries and 1,024 slots of three 16-bit words
@@ -56,6 +57,10 @@ struct model {
     uint16_t width;       // W: symbols per distance class
     uint16_t classes;     // distance classes present
     uint32_t next_growth; // history at which the next class arrives
+    // Per weight (its low bits): the slot where a run of that weight was last seen to
+    // start. A hint, checked before use, so it may be out of date.
+    uint16_t lead[MODEL_LEADS];
+    bool ordered; // weights known to be in slot order (from slot 1 on)
     model_top top;
 };
 
