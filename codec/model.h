@@ -17,7 +17,7 @@ enum {
     MODEL_TOP_ENTRIES = 1 << MODEL_TOP_BITS,
     TOP_DEPTH_SHIFT = 12, // a top-level table entry: slot | depth << TOP_DEPTH_SHIFT
     TOP_SLOT = (1 << TOP_DEPTH_SHIFT) - 1,
-    MODEL_LEADS = 256, // run starts recorded by weight (low bits)
+    MODEL_LEADS = 2048, // run starts recorded by weight (low bits)
 };
 
 // The fixed area of one stream: 512 map entries and 1,024 slots of three 16-bit words
@@ -34,16 +34,14 @@ static_assert(sizeof(model_area) == 7168, "model area layout");
 
 // The decoder's shortcut through the top MODEL_TOP_BITS levels of the tree. Per value of
 // the first bits: the slot the walk reaches and the bits it takes (fewer where it ends at a
-// leaf), and the slots on the way. Every slot above that depth knows its place (its depth
-// and the bits that lead to it), so when its content changes only the entries below it are
-// filled again. A slot that has left the top keeps a place that no longer leads to it; it
-// is found out when its content next changes.
+// leaf). Every slot above that depth knows its place (its depth and the bits that lead to
+// it), so when its content changes only the entries below it are filled again. A slot that has left
+// the top keeps a place that no longer leads to it; it is found out when its content next changes.
 struct model_top {
-    uint16_t entry[MODEL_TOP_ENTRIES];                // slot | bits << TOP_DEPTH_SHIFT
-    uint16_t path[MODEL_TOP_ENTRIES][MODEL_TOP_BITS]; // slots at depths 1 ... bits
-    uint8_t place[MODEL_SLOTS];                       // bits << 3 | (depth + 1); 0: none
-    bool on;     // kept up (by the decoder; the encoder does without)
-    bool stale;  // to be built again before its next use
+    uint16_t entry[MODEL_TOP_ENTRIES]; // slot | bits << TOP_DEPTH_SHIFT
+    uint8_t place[MODEL_SLOTS];        // bits << 3 | (depth + 1); 0: none
+    bool on;                           // kept up (by the decoder; the encoder does without)
+    bool stale;                        // to be built again before its next use
     bool usable; // false when the tree's top did not allow a table (a damaged stream)
 };
 
@@ -57,11 +55,11 @@ struct model {
     uint16_t width;       // W: symbols per distance class
     uint16_t classes;     // distance classes present
     uint32_t next_growth; // history at which the next class arrives
+    bool ordered;         // weights known to be in slot order (from slot 1 on)
+    model_top top;
     // Per weight (its low bits): the slot where a run of that weight was last seen to
     // start. A hint, checked before use, so it may be out of date.
     uint16_t lead[MODEL_LEADS];
-    bool ordered; // weights known to be in slot order (from slot 1 on)
-    model_top top;
 };
 
 // A symbol's code, root bit in bit 0. Codes longer than 64 bits keep only their length
