@@ -70,15 +70,17 @@ struct bit_reader {
         return bit;
     }
     // A symbol through the tree: from the register when it holds the whole path.
-    unsigned decode_symbol(model* m) {
+    // *leaf: the slot of its leaf, MODEL_SLOTS where not known.
+    unsigned decode_symbol(model* m, unsigned* leaf) {
         if (count < 32) refill();
         unsigned used;
-        unsigned symbol = model_decode_bits(m, buffer, count, &used);
+        unsigned symbol = model_decode_bits(m, buffer, count, &used, leaf);
         if (symbol != MODEL_SYMBOLS) {
             buffer >>= used;
             count -= used;
             return symbol;
         }
+        *leaf = MODEL_SLOTS;
         return model_decode(m, *this);
     }
     // n bits, most significant first: at once from the register when it holds them.
@@ -149,9 +151,18 @@ inline void copy_match(uint8_t* to, uint32_t distance, uint32_t length) {
 inline bool decode_token(codec_decoder* dec, bit_reader& bits) {
     uint32_t h = dec->total < dec->history - 1 ? dec->total : dec->history - 1;
     model_grow(&dec->tree, h);
-    unsigned symbol = bits.decode_symbol(&dec->tree);
+    unsigned leaf;
+    unsigned symbol = bits.decode_symbol(&dec->tree, &leaf);
     if (dec->exhausted) return false;
+#if defined(__OPTIMIZE_SIZE__)
+    (void)leaf; // the extractor, built for size, takes the map's way
     model_update(&dec->tree, symbol);
+#else
+    if (leaf < MODEL_SLOTS)
+        model_update_leaf(&dec->tree, leaf);
+    else
+        model_update(&dec->tree, symbol);
+#endif
     if (symbol < MODEL_END) {
         dec->window[dec->window_fill++] = uint8_t(symbol);
         dec->total++;

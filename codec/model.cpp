@@ -321,9 +321,11 @@ unsigned model_code_slots(const model* m, unsigned symbol, uint16_t* path) {
     return length;
 }
 
-void model_update(model* m, unsigned symbol) {
+namespace {
+
+// model_update from the symbol's leaf n.
+inline void update_at(model* m, unsigned symbol, unsigned n) {
     model_area* a = m->a;
-    unsigned n = a->map[symbol];
     if (n >= m->zero) {
         // A leaf at or after the zero boundary: first use; or it trades symbols with the
         // equally weighted leaf two slots before and climbs from there; or it counts its
@@ -350,4 +352,14 @@ void model_update(model* m, unsigned symbol) {
         }
     }
     climb(m, n);
+}
+
+} // namespace
+
+void model_update(model* m, unsigned symbol) {
+    update_at(m, symbol, m->a->map[symbol]);
+}
+
+void model_update_leaf(model* m, unsigned leaf) {
+    update_at(m, m->a->content[leaf] & MODEL_SYMBOL, leaf);
 }

@@ -93,6 +93,9 @@ unsigned model_code_slots(const model* m, unsigned symbol, uint16_t* path);
 
 // Records one occurrence of symbol; may restructure the tree and rescale.
 void model_update(model* m, unsigned symbol);
+// The same for the symbol of the leaf in slot leaf (the map leads there): the decoder
+// knows the slot its walk reached, which spares the map look-up.
+void model_update_leaf(model* m, unsigned leaf);
 
 // Builds the top-level table afresh.
 void model_build_top(model* m);
@@ -115,9 +118,11 @@ inline void model_top_exchanged(model* m, unsigned x, unsigned y, bool both_leav
 }
 
 // model_decode over the next `available` bits of a register (first bit in bit 0): the
-// symbol, with *used set to the bits walked; MODEL_SYMBOLS when the walk needs more bits.
-// With enough bits it starts where the top-level table leads.
-inline unsigned model_decode_bits(model* m, uint64_t bits, unsigned available, unsigned* used) {
+// symbol, with *used set to the bits walked and *leaf to the slot of its leaf (MODEL_SLOTS
+// for the end symbol of a damaged tree); MODEL_SYMBOLS when the walk needs more bits. With
+// enough bits it starts where the top-level table leads.
+inline unsigned model_decode_bits(model* m, uint64_t bits, unsigned available, unsigned* used,
+                                  unsigned* leaf) {
     const uint16_t* const content = m->a->content;
     const unsigned slots = m->used;
     unsigned n = 0, depth = 0;
@@ -134,18 +139,21 @@ inline unsigned model_decode_bits(model* m, uint64_t bits, unsigned available, u
         const unsigned c = content[n];
         if (c & MODEL_LEAF) {
             *used = depth;
+            *leaf = n;
             return c & MODEL_SYMBOL;
         }
         n = c + unsigned(bits & 1);
         bits >>= 1;
         if (n >= slots) {
             *used = depth + 1;
+            *leaf = MODEL_SLOTS;
             return MODEL_END; // only a damaged tree gets here
         }
     }
     const unsigned c = content[n];
     if (c & MODEL_LEAF) {
         *used = available;
+        *leaf = n;
         return c & MODEL_SYMBOL;
     }
     return MODEL_SYMBOLS;

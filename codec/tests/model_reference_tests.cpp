@@ -266,7 +266,11 @@ TEST_P(ModelAgainstReference, SameAreaAfterEveryUpdate) {
         ASSERT_EQ(difference(fast, plain), "") << "growth before step " << i;
         const unsigned present = MODEL_FIRST_MATCH + plain.classes * c.width;
         const unsigned symbol = next_symbol(c, rng, i, present, burst_symbol, burst_left);
-        model_update(&fast, symbol);
+        // The decoder's way (from the leaf its walk reached) on every other step.
+        if (i % 2)
+            model_update_leaf(&fast, fast.a->map[symbol]);
+        else
+            model_update(&fast, symbol);
         reference::update(&plain, symbol);
         ASSERT_EQ(difference(fast, plain), "") << "step " << i << ", symbol " << symbol;
         if (c.top && fast.top.stale) model_build_top(&fast);
