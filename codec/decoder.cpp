@@ -132,10 +132,20 @@ bool start_stream(codec_decoder* dec) {
 }
 
 // Copies a match of length bytes from distance bytes back; an overlapping copy repeats
-// the pattern.
-inline void copy_match(uint8_t* to, uint32_t distance, uint32_t length) {
+// the pattern. With room for it in the window, the last eight bytes may run past the
+// match (into bytes not yet decoded, which later tokens write again).
+inline void copy_match(uint8_t* to, uint32_t distance, uint32_t length, uint32_t room) {
     const uint8_t* from = to - distance;
     uint32_t i = 0;
+#if !defined(__OPTIMIZE_SIZE__)
+    if (distance >= 8 && length + 8 <= room) {
+        for (; i < length; i += 8)
+            memcpy(to + i, from + i, 8); // the eight bytes lie before to + i
+        return;
+    }
+#else
+    (void)room;
+#endif
     if (distance >= 8) {
         for (; i + 8 <= length; i += 8)
             memcpy(to + i, from + i, 8); // the eight bytes lie before to + i
@@ -178,7 +188,8 @@ inline bool decode_token(codec_decoder* dec, bit_reader& bits) {
     uint32_t distance = (uint32_t(1) << c) | bits.take(c);
     uint32_t length = (uint32_t(1) << k) + bits.take(k) + 1;
     if (dec->exhausted || distance > dec->window_fill || length > dec->max_length) return false;
-    copy_match(dec->window + dec->window_fill, distance, length);
+    copy_match(dec->window + dec->window_fill, distance, length,
+               dec->window_size - dec->window_fill);
     dec->window_fill += length;
     dec->total += length;
     return true;
