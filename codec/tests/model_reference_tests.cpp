@@ -246,6 +246,14 @@ std::string difference(const model& a, const model& b) {
     return "";
 }
 
+// The first slot from 2 on that outweighs its predecessor (MODEL_SLOTS: none). The fast
+// climb trusts its recorded run starts only while m.ordered says there is none.
+unsigned first_disorder(const model& m) {
+    for (unsigned j = 2; j < m.used; j++)
+        if (m.a->weight[j] > m.a->weight[j - 1]) return j;
+    return MODEL_SLOTS;
+}
+
 class ModelAgainstReference : public testing::TestWithParam<sequence_case> {};
 
 TEST_P(ModelAgainstReference, SameAreaAfterEveryUpdate) {
@@ -264,6 +272,7 @@ TEST_P(ModelAgainstReference, SameAreaAfterEveryUpdate) {
         model_grow(&fast, h);
         reference::grow(&plain, h);
         ASSERT_EQ(difference(fast, plain), "") << "growth before step " << i;
+        ASSERT_TRUE(!fast.ordered || first_disorder(fast) == MODEL_SLOTS) << "growth, step " << i;
         const unsigned present = MODEL_FIRST_MATCH + plain.classes * c.width;
         const unsigned symbol = next_symbol(c, rng, i, present, burst_symbol, burst_left);
         // The decoder's way (from the leaf its walk reached) on every other step.
@@ -273,6 +282,7 @@ TEST_P(ModelAgainstReference, SameAreaAfterEveryUpdate) {
             model_update(&fast, symbol);
         reference::update(&plain, symbol);
         ASSERT_EQ(difference(fast, plain), "") << "step " << i << ", symbol " << symbol;
+        ASSERT_TRUE(!fast.ordered || first_disorder(fast) == MODEL_SLOTS) << "step " << i;
         if (c.top && fast.top.stale) model_build_top(&fast);
     }
 }
