@@ -7,11 +7,14 @@
 
 namespace {
 
-// The extractor is built for size: it finds every leader by the scan and keeps no hints.
+// The extractor is built for size: it finds every leader by the scan, keeps no hints and
+// keeps the exchange step out of line.
 #if defined(__OPTIMIZE_SIZE__)
 constexpr bool run_hints = false;
+#define MODEL_SMALL_OUT_OF_LINE __attribute__((noinline))
 #else
 constexpr bool run_hints = true;
+#define MODEL_SMALL_OUT_OF_LINE
 #endif
 
 inline bool is_leaf(const model_area* a, unsigned slot) {
@@ -161,8 +164,8 @@ inline unsigned run_leader(const model* m, unsigned last, unsigned c) {
 
 // Slot n has come to outweigh its predecessor, of weight before: it changes places with
 // the leader of that run (whose start moves one slot on). Returns the slot that now holds
-// n's node. Kept out of line so that the climb's loop stays small.
-__attribute__((noinline)) unsigned promote(model* m, unsigned n, unsigned before) {
+// n's node.
+MODEL_SMALL_OUT_OF_LINE inline unsigned promote(model* m, unsigned n, unsigned before) {
     model_area* const a = m->a;
     const unsigned l = run_leader(m, n - 1, before);
     const bool leaves = a->content[l] & a->content[n] & MODEL_LEAF;
@@ -189,7 +192,7 @@ void climb(model* m, unsigned n) {
         for (unsigned guard = last + 1; guard != 0; guard--) {
             const uint16_t w = ++weight[n];
             const unsigned before = weight[n - 1];
-            if (w > before && n > 1)
+            if (__builtin_expect(w > before && n > 1, 0))
                 n = promote(m, n, before);
             else if (run_hints)
                 lead[(w - 1u) & (MODEL_LEADS - 1)] = uint16_t(n + 1);
