@@ -361,9 +361,12 @@ bool parallel_start(int64_t first) {
 
 void parallel_end() {
     if (!shared) return;
-    // No worker may create a file once its name is removed.
-    for (int w = 0; w < workers; w++)
-        if (pids[w] > 0) temp_stop_writer(pids[w]); // 0 would name the whole process group
+    // No worker may create a file once its name is removed. All are told first, so that
+    // they end side by side.
+    for (int pass = 0; pass < 2; pass++)
+        for (int w = 0; w < workers; w++)
+            if (pids[w] > 0) // 0 would name the whole process group
+                pass ? temp_stop_writer(pids[w]) : void(kill(pids[w], SIGKILL));
     for (uint64_t i = head; i < tail; i++) {
         Slot& slot = slot_of(i);
         if (taken(slot.state)) {

@@ -10,17 +10,15 @@
 
 int read_record(int64_t position, file_record* record) {
     if (position == archive_length) return RECORD_END;
-    if (position > archive_length || position > int64_t(UINT32_MAX) ||
-        !dos_seek(archive_handle, uint32_t(position)))
-        return RECORD_CUT;
+    if (position > archive_length || position > int64_t(UINT32_MAX)) return RECORD_CUT;
+    // The whole header in one read: the extractor reads thousands of them ahead.
     uint8_t bytes[RECORD_HEADER_SIZE];
-    int32_t got = dos_read(archive_handle, bytes, 4);
+    int32_t got = dos_read_at(archive_handle, position, bytes, RECORD_HEADER_SIZE);
     if (got == 0) return RECORD_END;
     if (got < 4) return RECORD_CUT;
     // A length below the smallest record would visit this record again.
     if (get_u32(bytes) < RECORD_HEADER_SIZE) return RECORD_DAMAGED;
-    got = dos_read(archive_handle, bytes + 4, RECORD_HEADER_SIZE - 4);
-    if (got != RECORD_HEADER_SIZE - 4) return RECORD_CUT;
+    if (got != RECORD_HEADER_SIZE) return RECORD_CUT;
     file_record_unpack(bytes, record);
     if (record_is_whole(position, record)) {
         records_walked++;
