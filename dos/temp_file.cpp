@@ -17,8 +17,9 @@
 
 namespace {
 
-// One slot per temporary file that may be open at once (the files of the workers ahead).
-enum { SLOTS = 4096, FREE = 0, CLAIMED = 1, LIVE = 2, WRITERS = 64 };
+// One slot per temporary file that may exist at once (the extractor reads 2,048 files
+// ahead).
+enum { SLOTS = 2560, FREE = 0, CLAIMED = 1, LIVE = 2, WRITERS = 64 };
 
 struct Slot {
     int state; // FREE, CLAIMED (being filled in) or LIVE (the name is complete)
