@@ -39,7 +39,7 @@ namespace {
 
 // Records read ahead: many, for the largest files take long to decode, and while one of
 // them holds up its turn the other workers go on with the records behind it.
-enum { MAX_WORKERS = 32, RING = 2048, PATH_SIZE = 256 };
+enum { MAX_WORKERS = 32, RING = 2048, PATH_SIZE = 256, LARGE_FILE = 512 * 1024 };
 enum { FUTEX_WAIT = 0, FUTEX_WAKE = 1 }; // the kernel's operations on a shared futex
 // A slot's state (a futex word). A worker that takes a slot puts its number in the state.
 enum { IDLE, QUEUED, CANCELLED, DONE, TAKEN = 0x100, WRITING = 0x200, WORKER_MASK = 0xFF };
@@ -57,12 +57,20 @@ struct Slot {
     data_result data;
 };
 
-// Shared with the workers: the slots, and the queue of the slots to take in their order.
-// queued counts the slots ever queued (a futex word the idle workers sleep on), taken the
-// slots of the queue handed out; urgent is a slot to take before the queue (plus 1).
-struct Shared {
-    int queued, taken, sleepers, urgent, waited; // waited: the slot the extractor waits for + 1
+// A queue of slots to take in their order: queued counts the slots ever queued, taken
+// those handed out.
+struct Lane {
+    int queued, taken;
     int queue[RING];
+};
+
+// Shared with the workers: the slots and two queues, the large files first, for they take
+// longest and should not be the last ones left. urgent is a slot to take before both (plus
+// 1), waited the slot the extractor waits for (plus 1); posted counts what was offered (a
+// futex word the idle workers sleep on).
+struct Shared {
+    int posted, sleepers, urgent, waited;
+    Lane lanes[2];
     Slot slots[RING];
 };
 
@@ -74,7 +82,6 @@ struct Job {
     bool held; // its temporary name is this file's to discard or forget
     bool own;  // written by the extractor itself, into out
     int out;
-    char path[PATH_SIZE];
 };
 
 Shared* shared;
@@ -132,10 +139,12 @@ int take_slot(int me) {
         int u = load(&shared->urgent);
         int s = u - 1, state = QUEUED;
         if (u == 0) {
-            int t = load(&shared->taken);
-            if (t == load(&shared->queued)) return -1;
-            s = shared->queue[t % RING];
-            __atomic_compare_exchange_n(&shared->taken, &t, t + 1, false, __ATOMIC_SEQ_CST,
+            Lane* lane = shared->lanes;
+            int t = load(&lane->taken);
+            if (t == load(&lane->queued)) t = load(&(++lane)->taken);
+            if (t == load(&lane->queued)) return -1;
+            s = lane->queue[t % RING];
+            __atomic_compare_exchange_n(&lane->taken, &t, t + 1, false, __ATOMIC_SEQ_CST,
                                         __ATOMIC_SEQ_CST);
         } else {
             __atomic_compare_exchange_n(&shared->urgent, &u, 0, false, __ATOMIC_SEQ_CST,
@@ -175,17 +184,22 @@ void write_slot(int s, int me) {
     if (getppid() != extractor) _exit(1);
     terminal_detach();
     for (;;) {
-        int q = load(&shared->queued);
+        int posted = load(&shared->posted);
         int s = take_slot(me);
         if (s >= 0) {
             write_slot(s, me);
             continue;
         }
         __atomic_add_fetch(&shared->sleepers, 1, __ATOMIC_SEQ_CST);
-        if (load(&shared->queued) == q && load(&shared->urgent) == 0)
-            wait_while(&shared->queued, q);
+        if (load(&shared->posted) == posted) wait_while(&shared->posted, posted);
         __atomic_sub_fetch(&shared->sleepers, 1, __ATOMIC_SEQ_CST);
     }
+}
+
+// Tells the idle workers: one of them for a slot queued, all when a slot is urgent.
+void post(int count) {
+    __atomic_add_fetch(&shared->posted, 1, __ATOMIC_SEQ_CST);
+    if (load(&shared->sleepers) > 0) wake(&shared->posted, count);
 }
 
 // Reserves the job's temporary name and offers its slot to the workers: urgent when it is
@@ -193,7 +207,8 @@ void write_slot(int s, int me) {
 bool queue_job(uint64_t i, bool urgent) {
     Job& job = job_of(i);
     Slot& slot = slot_of(i);
-    if (!temp_reserve(job.path, "verto", slot.temp)) return false;
+    // A safe name has no folder: the temporary file lies in the destination.
+    if (!temp_reserve(job.record.name, "verto", slot.temp)) return false;
     job.held = true;
     slot.percent = -1;
     slot.at = job.position + RECORD_HEADER_SIZE;
@@ -201,13 +216,13 @@ bool queue_job(uint64_t i, bool urgent) {
     store(&slot.state, QUEUED);
     if (urgent) {
         store(&shared->urgent, int(i % RING) + 1);
-        // Another record's turn may have come first: the worker waits for the queue.
     } else {
-        int q = load(&shared->queued);
-        shared->queue[q % RING] = int(i % RING);
-        store(&shared->queued, q + 1);
+        Lane& lane = shared->lanes[job.record.file_size < LARGE_FILE];
+        int q = lane.queued;
+        lane.queue[q % RING] = int(i % RING);
+        store(&lane.queued, q + 1);
     }
-    if (load(&shared->sleepers) > 0) wake(&shared->queued, urgent ? MAX_WORKERS : 1);
+    post(urgent ? MAX_WORKERS : 1);
     return true;
 }
 
@@ -225,9 +240,13 @@ void read_ahead() {
             continue;
         }
         next_position += job.record.record_length;
-        // Decoded ahead when its file does not exist.
-        if (name_is_safe(job.record.name) &&
-            dos_resolve(job.record.name, job.path, PATH_SIZE, true) && !host_exists(job.path))
+        // Decoded ahead when its file does not exist: the listing of the destination
+        // tells without asking the system (the name is looked at again in its turn).
+        const char* name = job.record.name;
+        char path[PATH_SIZE];
+        if (name_is_safe(name) &&
+            (dos_listing_lacks(name) ||
+             (dos_resolve(name, path, PATH_SIZE, true) && !host_exists(path))))
             queue_job(i, false);
     }
 }
@@ -282,9 +301,9 @@ bool wait_head(bool show, bool until_done) {
                 ok = false;
                 break;
             }
-            // Its turn has come: before the queue.
+            // Its turn has come: before the queues.
             store(&shared->urgent, int(head % RING) + 1);
-            if (load(&shared->sleepers) > 0) wake(&shared->queued, MAX_WORKERS);
+            post(MAX_WORKERS);
         }
         read_ahead();
         wait_while(&slot.state, state);
@@ -405,8 +424,6 @@ int job_output(const char* path, char* temp) {
     Slot& slot = slot_of(head);
     if (!job.held) {
         // Its turn came before it was decoded: the first worker to be free takes it.
-        if (strlen(path) >= PATH_SIZE) return -1;
-        strcpy(job.path, path);
         if (!queue_job(head, true)) return -1;
     }
     if (!wait_head(false, false)) {
