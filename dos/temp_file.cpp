@@ -5,10 +5,8 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #ifdef __linux__
@@ -17,9 +15,9 @@
 
 namespace {
 
-// One slot per temporary file that may exist at once (the extractor reads 2,048 files
+// One slot per temporary file that may exist at once (the extractor creates 2,048 files
 // ahead).
-enum { SLOTS = 2560, FREE = 0, CLAIMED = 1, LIVE = 2, WRITERS = 64 };
+enum { SLOTS = 2560, FREE = 0, CLAIMED = 1, LIVE = 2 };
 
 struct Slot {
     int state; // FREE, CLAIMED (being filled in) or LIVE (the name is complete)
@@ -31,8 +29,6 @@ unsigned counter;
 // Where the search for a free slot and for a name begins: files are mostly committed in
 // the order they were created, so both searches end at once.
 unsigned claim_hint, find_hint;
-// Processes that create and write files under remembered names (temp_add_writer).
-int writers[WRITERS];
 
 int claim_slot() {
     unsigned start = __atomic_load_n(&claim_hint, __ATOMIC_RELAXED);
@@ -65,22 +61,6 @@ int find_slot(const char* temp) {
     return -1;
 }
 
-// Remembers a new name in the folder of path in the claimed slot; its length, or -1.
-int name_slot(int slot, const char* path, const char* tag) {
-    int folder = 0;
-    for (int i = 0; path[i]; i++)
-        if (path[i] == '/') folder = i + 1;
-    if (folder > TEMP_PATH_SIZE - 64) return -1;
-    unsigned n = __atomic_add_fetch(&counter, 1, __ATOMIC_RELAXED);
-    memcpy(slots[slot].path, path, size_t(folder));
-    int len = folder + text_format(slots[slot].path + folder, TEMP_PATH_SIZE - folder,
-                                   ".%s-%d-%u.tmp", tag, int(getpid()), n);
-    if (len >= TEMP_PATH_SIZE - 1) return -1;
-    // Remembered before it exists, so that no moment leaves it unknown to the clean-up.
-    __atomic_store_n(&slots[slot].state, LIVE, __ATOMIC_RELEASE);
-    return len;
-}
-
 int open_new(const char* path) {
     int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, fd;
     do
@@ -99,11 +79,20 @@ int open_new(const char* path) {
 
 int temp_create(const char* path, const char* tag, char* temp) {
     exit_guard_start();
+    int folder = 0;
+    for (int i = 0; path[i]; i++)
+        if (path[i] == '/') folder = i + 1;
     int slot = claim_slot();
     if (slot < 0) return -1;
     for (int attempt = 0; attempt < 100; attempt++) {
-        int len = name_slot(slot, path, tag);
-        if (len < 0) break;
+        unsigned n = __atomic_add_fetch(&counter, 1, __ATOMIC_RELAXED);
+        if (folder > TEMP_PATH_SIZE - 64) break;
+        memcpy(slots[slot].path, path, size_t(folder));
+        int len = folder + text_format(slots[slot].path + folder, TEMP_PATH_SIZE - folder,
+                                       ".%s-%d-%u.tmp", tag, int(getpid()), n);
+        if (len >= TEMP_PATH_SIZE - 1) break;
+        // Remembered before it exists, so that no moment leaves it unknown to the clean-up.
+        __atomic_store_n(&slots[slot].state, LIVE, __ATOMIC_RELEASE);
         int fd = open_new(slots[slot].path);
         if (fd >= 0) {
             memcpy(temp, slots[slot].path, size_t(len) + 1);
@@ -116,59 +105,20 @@ int temp_create(const char* path, const char* tag, char* temp) {
     return -1;
 }
 
-bool temp_reserve(const char* path, const char* tag, char* temp) {
-    exit_guard_start();
-    int slot = claim_slot();
-    if (slot < 0) return false;
-    int len = name_slot(slot, path, tag);
-    if (len < 0) {
-        release_slot(slot);
-        return false;
-    }
-    memcpy(temp, slots[slot].path, size_t(len) + 1);
-    return true;
-}
-
-int temp_create_reserved(const char* temp) {
-    return open_new(temp);
-}
-
 bool temp_commit(const char* temp, const char* path) {
     if (rename(temp, path) != 0) return false;
-    temp_forget(temp);
+    int slot = find_slot(temp);
+    if (slot >= 0) release_slot(slot);
     return true;
 }
 
 void temp_discard(const char* temp) {
     unlink(temp);
-    temp_forget(temp);
-}
-
-void temp_forget(const char* temp) {
     int slot = find_slot(temp);
     if (slot >= 0) release_slot(slot);
 }
 
-void temp_add_writer(int pid) {
-    for (int& w : writers)
-        if (w == 0) {
-            w = pid;
-            return;
-        }
-}
-
-void temp_stop_writer(int pid) {
-    kill(pid, SIGKILL);
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    for (int& w : writers)
-        if (w == pid) w = 0;
-}
-
 void temp_remove_all() {
-    // A writer might otherwise create its file after the name was removed.
-    for (int w : writers)
-        if (w > 0) temp_stop_writer(w);
     for (Slot& s : slots)
         if (__atomic_load_n(&s.state, __ATOMIC_ACQUIRE) == LIVE) unlink(s.path);
 }

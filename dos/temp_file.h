@@ -18,18 +18,5 @@ int temp_create(const char* path, const char* tag, char* temp);
 bool temp_commit(const char* temp, const char* path);
 // Removes the temporary file.
 void temp_discard(const char* temp);
-// Remembers a new name as temp_create would give it, without creating the file, so that
-// another process (a writer) may create it with temp_create_reserved.
-bool temp_reserve(const char* path, const char* tag, char* temp);
-// Creates and opens for reading and writing the file of a reserved name; -1 when it
-// cannot be created (also when the name is taken).
-int temp_create_reserved(const char* temp);
-// Forgets the name without removing it: a file it names is no longer this program's.
-void temp_forget(const char* temp);
-// A process that creates and writes files under reserved names. The clean-up stops it
-// (and waits for it) before it removes the names; temp_stop_writer does so at once and
-// forgets it.
-void temp_add_writer(int pid);
-void temp_stop_writer(int pid);
-// Stops the writers and removes every remembered temporary file. Async-signal-safe.
+// Removes every remembered temporary file. Async-signal-safe.
 void temp_remove_all();

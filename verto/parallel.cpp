@@ -6,17 +6,17 @@
 //
 // The workers are processes forked from the extractor when the walk starts, not threads: a
 // thread library would more than double the program's size. The records read ahead lie in
-// a ring of slots in memory shared with them. The extractor reserves each file's temporary
-// name and queues the slot; the first free worker takes it, creates the file, decodes the
-// record into it (reading the archive's shared handle by position only), gives it the
-// record's time stamp and closes it, and puts the result into the slot. The extractor then
-// only puts the file in place, in its turn. A worker sleeps only when the queue is empty,
-// and wakes the extractor only when it waits for that very slot. The extractor remembers
-// every reserved name and stops the workers before its clean-up removes them; the workers
-// die with it.
+// a ring of slots in memory shared with them. The extractor creates each file's temporary
+// file (and closes it again) and queues the slot; the first free worker takes it, opens
+// the file by its name, decodes the record into it (reading the archive's shared handle by
+// position only), gives it the record's time stamp and closes it, and puts the result into
+// the slot. The extractor then only puts the file in place, in its turn. It alone creates
+// and renames files in the destination, so it never waits for the folder while a worker
+// changes it. A worker sleeps only when the queues are empty, and wakes the extractor only
+// when it waits for that very slot. The extractor owns every temporary file, so its
+// clean-up on a signal covers them; the workers die with it.
 #include "dos/dos_file.h"
 #include "dos/dos_name.h"
-#include "dos/exit_guard.h"
 #include "dos/host_stat.h"
 #include "dos/temp_file.h"
 #include "dos/terminal.h"
@@ -49,10 +49,10 @@ struct Slot {
     int percent; // the decoder's percentage, -1 before the first
     int64_t at;  // where the record's data starts
     file_record record;
-    // The temporary file's name, which the extractor reserved. It is never used again:
-    // once dropped and removed, it cannot be some later file.
+    // The temporary file, which the extractor created. By its name, which is never used
+    // again: once dropped and removed, it cannot be some later file.
     char temp[TEMP_PATH_SIZE];
-    bool created; // the worker created the file (else the name was taken)
+    bool opened; // the worker opened the file (else it was gone)
     int result;
     data_result data;
 };
@@ -79,7 +79,7 @@ struct Job {
     int64_t position;
     int got; // RECORD_*
     file_record record;
-    bool held; // its temporary name is this file's to discard or forget
+    bool held; // its temporary file is this file's to discard
     bool own;  // written by the extractor itself, into out
     int out;
 };
@@ -165,8 +165,8 @@ void finish_slot(int s, int state) {
 void write_slot(int s, int me) {
     Slot& slot = shared->slots[s];
     percent_sink = &slot.percent;
-    int out = temp_create_reserved(slot.temp);
-    slot.created = out >= 0;
+    int out = open(slot.temp, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    slot.opened = out >= 0;
     if (out < 0) {
         finish_slot(s, DONE);
         return;
@@ -202,13 +202,15 @@ void post(int count) {
     if (load(&shared->sleepers) > 0) wake(&shared->posted, count);
 }
 
-// Reserves the job's temporary name and offers its slot to the workers: urgent when it is
-// the record in its turn. False when no name can be had.
+// Creates the job's temporary file and offers its slot to the workers: urgent when it is
+// the record in its turn. False when the file cannot be created.
 bool queue_job(uint64_t i, bool urgent) {
     Job& job = job_of(i);
     Slot& slot = slot_of(i);
     // A safe name has no folder: the temporary file lies in the destination.
-    if (!temp_reserve(job.record.name, "verto", slot.temp)) return false;
+    int out = temp_create(job.record.name, "verto", slot.temp);
+    if (out < 0) return false;
+    dos_close(out);
     job.held = true;
     slot.percent = -1;
     slot.at = job.position + RECORD_HEADER_SIZE;
@@ -251,16 +253,9 @@ void read_ahead() {
     }
 }
 
-// A worker that died (killed from outside) takes no more. It is looked at without being
-// waited for, so that its number is not free when it is forgotten.
+// A worker that died (killed from outside) takes no more.
 bool died(int w) {
-    siginfo_t info;
-    memset(&info, 0, sizeof info);
-    if (pids[w] <= 0 ||
-        syscall(SYS_waitid, P_PID, pids[w], &info, WEXITED | WNOHANG | WNOWAIT, 0) != 0 ||
-        info.si_pid != pids[w])
-        return false;
-    temp_stop_writer(pids[w]);
+    if (pids[w] <= 0 || sys(SYS_wait4, pids[w], 0, WNOHANG) != pids[w]) return false;
     pids[w] = 0;
     return true;
 }
@@ -292,7 +287,7 @@ bool wait_head(bool show, bool until_done) {
         if (state == DONE || (!until_done && state & WRITING)) break;
         if (taken(state) && died(owner(state))) {
             slot.result = DATA_READ_ERROR;
-            slot.created = true; // it may have been
+            slot.opened = true; // the file fails, as it would have in the middle
             store(&slot.state, DONE);
             break;
         }
@@ -312,7 +307,7 @@ bool wait_head(bool show, bool until_done) {
     return ok;
 }
 
-// Gives up the job's file: a file a worker may still create is waited for first.
+// Gives up the job's file, once no worker writes it.
 void drop(uint64_t i) {
     Job& job = job_of(i);
     Slot& slot = slot_of(i);
@@ -325,11 +320,7 @@ void drop(uint64_t i) {
                                                    __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST) ||
                        state == CANCELLED;
         if (!untaken && state != DONE) wait_head(false, true);
-        if (!untaken && slot.created) {
-            temp_discard(slot.temp);
-        } else {
-            temp_forget(slot.temp);
-        }
+        temp_discard(slot.temp);
     }
     job.held = job.own = false;
 }
@@ -358,7 +349,6 @@ bool parallel_start(int64_t first) {
     if (page == long(MAP_FAILED)) return false;
     shared = reinterpret_cast<Shared*>(page);
     extractor = getpid();
-    exit_guard_start(); // before the workers, which share its handlers
     for (workers = 0; workers < worker_total; workers++) {
 #ifdef SYS_fork
         long pid = sys(SYS_fork);
@@ -368,7 +358,6 @@ bool parallel_start(int64_t first) {
         if (pid == 0) work(workers);
         if (pid < 0) break;
         pids[workers] = int(pid);
-        temp_add_writer(int(pid));
     }
     head = tail = 0;
     current = records_ended = false;
@@ -380,19 +369,14 @@ bool parallel_start(int64_t first) {
 
 void parallel_end() {
     if (!shared) return;
-    // No worker may create a file once its name is removed. All are told first, so that
-    // they end side by side.
+    // All are stopped first, side by side, then what they left is removed.
     for (int pass = 0; pass < 2; pass++)
         for (int w = 0; w < workers; w++)
             if (pids[w] > 0) // 0 would name the whole process group
-                pass ? temp_stop_writer(pids[w]) : void(kill(pids[w], SIGKILL));
+                pass ? void(sys(SYS_wait4, pids[w])) : void(kill(pids[w], SIGKILL));
     for (uint64_t i = head; i < tail; i++) {
         Slot& slot = slot_of(i);
-        if (taken(slot.state)) {
-            slot.created = true; // it may have been
-            slot.state = DONE;
-        }
-        if (slot.state == QUEUED) slot.state = CANCELLED;
+        if (slot.state != QUEUED) slot.state = DONE;
         drop(i);
     }
     workers = 0;
@@ -431,9 +415,9 @@ int job_output(const char* path, char* temp) {
         return -1;
     }
     job.held = false; // the extractor's now
-    if (!slot.created) {
-        // The reserved name was taken: the extractor writes the file itself.
-        temp_forget(slot.temp);
+    if (!slot.opened) {
+        // Removed from outside: the extractor writes the file itself.
+        temp_discard(slot.temp);
         job.out = temp_create(path, "verto", slot.temp);
         if (job.out < 0) return -1;
         job.own = true;
