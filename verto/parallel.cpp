@@ -133,7 +133,7 @@ bool taken(int state) {
     return state & (TAKEN | WRITING);
 }
 
-// A worker: the urgent slot first, then the queue in its order.
+// A worker: the urgent slot first, then the queues in their order.
 int take_slot(int me) {
     for (;;) {
         int u = load(&shared->urgent);
