@@ -204,9 +204,23 @@ bool dos_set_attributes(const char* name, int attributes) {
     return chmod(path, st.st_mode & 07777 & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+namespace {
+
+// The current directory as an absolute path. On Linux the system call itself: the C
+// library's getcwd brings an allocator into the small static programs.
+bool current_directory(char* cwd, int size) {
+#ifdef __linux__
+    return syscall(SYS_getcwd, cwd, size) > 0 && cwd[0] == '/';
+#else
+    return getcwd(cwd, size_t(size)) != nullptr;
+#endif
+}
+
+} // namespace
+
 bool dos_current_directory(char* out, int out_size) {
     char cwd[PATH_SIZE];
-    if (!getcwd(cwd, sizeof cwd) || out_size < 4) return false;
+    if (!current_directory(cwd, sizeof cwd) || out_size < 4) return false;
     int len = 0;
     out[len++] = 'C';
     out[len++] = ':';

@@ -247,3 +247,7 @@ void dos_listing_add(const char* name) {
 void dos_listing_end() {
     listing.active = false;
 }
+
+bool dos_listing_lacks(const char* name) {
+    return listing.active && *listing_slot(name, int(strlen(name))) == 0;
+}

@@ -25,3 +25,6 @@ int dos_name_compare(const char* a, const char* b);
 void dos_listing_start();
 void dos_listing_add(const char* name);
 void dos_listing_end();
+// Whether the listing is kept and holds no name like this one (without regard to case): a
+// file of that name did not exist when the listing was made and was not added since.
+bool dos_listing_lacks(const char* name);

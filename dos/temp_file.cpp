@@ -9,10 +9,15 @@
 #include <string.h>
 #include <unistd.h>
 
+#ifdef __linux__
+#include <sys/syscall.h>
+#endif
+
 namespace {
 
-// One slot per temporary file that may be open at once (the files of the workers ahead).
-enum { SLOTS = 512, FREE = 0, CLAIMED = 1, LIVE = 2 };
+// One slot per temporary file that may exist at once (the extractor creates 2,048 files
+// ahead).
+enum { SLOTS = 2560, FREE = 0, CLAIMED = 1, LIVE = 2 };
 
 struct Slot {
     int state; // FREE, CLAIMED (being filled in) or LIVE (the name is complete)
@@ -21,13 +26,20 @@ struct Slot {
 
 Slot slots[SLOTS];
 unsigned counter;
+// Where the search for a free slot and for a name begins: files are mostly committed in
+// the order they were created, so both searches end at once.
+unsigned claim_hint, find_hint;
 
 int claim_slot() {
-    for (int i = 0; i < SLOTS; i++) {
+    unsigned start = __atomic_load_n(&claim_hint, __ATOMIC_RELAXED);
+    for (unsigned k = 0; k < SLOTS; k++) {
+        unsigned i = (start + k) % SLOTS;
         int expected = FREE;
         if (__atomic_compare_exchange_n(&slots[i].state, &expected, CLAIMED, false,
-                                        __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
-            return i;
+                                        __ATOMIC_ACQUIRE, __ATOMIC_RELAXED)) {
+            __atomic_store_n(&claim_hint, i + 1, __ATOMIC_RELAXED);
+            return int(i);
+        }
     }
     return -1;
 }
@@ -37,11 +49,30 @@ void release_slot(int i) {
 }
 
 int find_slot(const char* temp) {
-    for (int i = 0; i < SLOTS; i++)
+    unsigned start = __atomic_load_n(&find_hint, __ATOMIC_RELAXED);
+    for (unsigned k = 0; k < SLOTS; k++) {
+        unsigned i = (start + k) % SLOTS;
         if (__atomic_load_n(&slots[i].state, __ATOMIC_ACQUIRE) == LIVE &&
-            strcmp(slots[i].path, temp) == 0)
-            return i;
+            strcmp(slots[i].path, temp) == 0) {
+            __atomic_store_n(&find_hint, i + 1, __ATOMIC_RELAXED);
+            return int(i);
+        }
+    }
     return -1;
+}
+
+int open_new(const char* path) {
+    int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, fd;
+    do
+#ifdef __linux__
+        // The system call itself: the small static programs' C library follows it with a
+        // second one for O_CLOEXEC.
+        fd = int(syscall(SYS_openat, AT_FDCWD, path, flags, 0666));
+#else
+        fd = open(path, flags, 0666);
+#endif
+    while (fd < 0 && errno == EINTR);
+    return fd;
 }
 
 } // namespace
@@ -62,10 +93,7 @@ int temp_create(const char* path, const char* tag, char* temp) {
         if (len >= TEMP_PATH_SIZE - 1) break;
         // Remembered before it exists, so that no moment leaves it unknown to the clean-up.
         __atomic_store_n(&slots[slot].state, LIVE, __ATOMIC_RELEASE);
-        int fd;
-        do
-            fd = open(slots[slot].path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        while (fd < 0 && errno == EINTR);
+        int fd = open_new(slots[slot].path);
         if (fd >= 0) {
             memcpy(temp, slots[slot].path, size_t(len) + 1);
             return fd;

@@ -23,7 +23,7 @@ char temp[TEMP_PATH_SIZE];
 int out_handle = -1;
 
 void discard_file() {
-    dos_close(out_handle);
+    if (out_handle >= 0) dos_close(out_handle);
     out_handle = -1;
     temp_discard(temp);
 }
@@ -42,7 +42,7 @@ bool create_file(bool* stop) {
         return false;
     }
     out_handle = parallel_on() ? job_output(path, temp) : temp_create(path, "verto", temp);
-    if (out_handle < 0) {
+    if (out_handle == -1) {
         report_problem("Unable to create %s", record.name);
         *stop = true;
         return false;
@@ -63,10 +63,14 @@ int data_failed(int result) {
     return EXTRACT_STOP;
 }
 
-// The complete file takes its name, time stamp and attributes.
-int finish_file() {
-    dos_set_time(out_handle, record.time_stamp); // a damaged stamp leaves the time of writing
-    bool ok = dos_close(out_handle);
+// The complete file takes its name, time stamp and attributes (a worker has given it the
+// time stamp and closed it).
+int finish_file(const data_result& data) {
+    bool ok = !data.close_failed;
+    if (out_handle >= 0) {
+        dos_set_time(out_handle, record.time_stamp); // a damaged stamp: the time of writing
+        ok = dos_close(out_handle);
+    }
     out_handle = -1;
     if (!ok) {
         temp_discard(temp);
@@ -125,5 +129,5 @@ int extract_record(int64_t position, uint32_t* record_length) {
         // Kept at the user's word, but the run did not give back what was packed.
         run_failed = true;
     }
-    return finish_file();
+    return finish_file(data);
 }

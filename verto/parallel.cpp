@@ -5,11 +5,16 @@
 // question before it is decoded; the others are decoded ahead.
 //
 // The workers are processes forked from the extractor when the walk starts, not threads: a
-// thread library would more than double the program's size. Each has a mailbox in a page
-// shared with the extractor: the extractor puts a record there, the worker decodes it
-// (reading the archive's shared handle by position only) into the temporary file that the
-// extractor created and holds open, and puts the result back. The extractor owns every temporary
-// file, so its clean-up on a signal covers them; the workers die with it.
+// thread library would more than double the program's size. The records read ahead lie in
+// a ring of slots in memory shared with them. The extractor creates each file's temporary
+// file (and closes it again) and queues the slot; the first free worker takes it, opens
+// the file by its name, decodes the record into it (reading the archive's shared handle by
+// position only), gives it the record's time stamp and closes it, and puts the result into
+// the slot. The extractor then only puts the file in place, in its turn. It alone creates
+// and renames files in the destination, so it never waits for the folder while a worker
+// changes it. A worker sleeps only when the queues are empty, and wakes the extractor only
+// when it waits for that very slot. The extractor owns every temporary file, so its
+// clean-up on a signal covers them; the workers die with it.
 #include "dos/dos_file.h"
 #include "dos/dos_name.h"
 #include "dos/host_stat.h"
@@ -32,49 +37,55 @@ int worker_total = 1;
 
 namespace {
 
-// Records read ahead: many, for large files come in runs and one of them in its turn holds
-// up the others. Each started one holds its temporary file's handle.
-enum { MAX_WORKERS = 32, RING = 256, PATH_SIZE = 256 };
-enum { FUTEX_WAIT = 0, FUTEX_WAKE = 1 };  // the kernel's operations on a shared futex
-enum { FREE, GIVEN, DONE_HERE, STOPPED }; // a mailbox's state (a futex word)
-enum { IDLE, RUNNING, DONE, NOT_RUN };    // a job's state
+// Records read ahead: many, for the largest files take long to decode, and while one of
+// them holds up its turn the other workers go on with the records behind it.
+enum { MAX_WORKERS = 32, RING = 2048, PATH_SIZE = 256, LARGE_FILE = 512 * 1024 };
+enum { FUTEX_WAIT = 0, FUTEX_WAKE = 1 }; // the kernel's operations on a shared futex
+// A slot's state (a futex word). A worker that takes a slot puts its number in the state.
+enum { IDLE, QUEUED, CANCELLED, DONE, TAKEN = 0x100, WRITING = 0x200, WORKER_MASK = 0xFF };
 
-struct Mailbox {
+struct Slot {
     int state;
     int percent; // the decoder's percentage, -1 before the first
     int64_t at;  // where the record's data starts
     file_record record;
-    // The temporary file, which the extractor created and holds open. By its name, which
-    // is never used again: once dropped and removed, it cannot be some later file.
+    // The temporary file, which the extractor created. By its name, which is never used
+    // again: once dropped and removed, it cannot be some later file.
     char temp[TEMP_PATH_SIZE];
+    bool opened; // the worker opened the file (else it was gone)
     int result;
     data_result data;
 };
 
+// A queue of slots to take in their order: queued counts the slots ever queued, taken
+// those handed out.
+struct Lane {
+    int queued, taken;
+    int queue[RING];
+};
+
+// Shared with the workers: the slots and two queues, the large files first, for they take
+// longest and should not be the last ones left. urgent is a slot to take before both (plus
+// 1), waited the slot the extractor waits for (plus 1); posted counts what was offered (a
+// futex word the idle workers sleep on).
+struct Shared {
+    int posted, sleepers, urgent, waited;
+    Lane lanes[2];
+    Slot slots[RING];
+};
+
+// What the extractor keeps of a record read ahead.
 struct Job {
     int64_t position;
     int got; // RECORD_*
     file_record record;
-    bool ahead; // may be decoded before its turn: its file does not exist
-    int state;
-    int worker;
-    int out; // the temporary file, until the extractor takes it
-    char temp[TEMP_PATH_SIZE];
-    int result;
-    data_result data;
-    int percent; // the last percentage its worker gave
+    bool held; // its temporary file is this file's to discard
+    bool own;  // written by the extractor itself, into out
+    int out;
 };
 
-// Shared with the workers: their mailboxes, and a count of the jobs finished that wakes
-// the extractor when it waits for any worker.
-struct Shared {
-    Mailbox boxes[MAX_WORKERS];
-    int finished;
-};
 Shared* shared;
-Mailbox* boxes;
 int pids[MAX_WORKERS];
-Job* given[MAX_WORKERS]; // the job each worker has, nullptr when dropped or none
 int workers;
 int extractor;
 Job jobs[RING];
@@ -84,16 +95,20 @@ int64_t next_position; // of the record to read ahead
 bool records_ended;    // the last job read is not a record
 int shown_percent;
 
-Job& at(uint64_t i) {
-    return jobs[i % RING];
-}
-
 long sys(long number, long a = 0, long b = 0, long c = 0, long d = 0) {
     return syscall(number, a, b, c, d);
 }
 
-void wake(int* word) {
-    sys(SYS_futex, long(word), FUTEX_WAKE, 1);
+int load(int* word) {
+    return __atomic_load_n(word, __ATOMIC_SEQ_CST);
+}
+
+void store(int* word, int value) {
+    __atomic_store_n(word, value, __ATOMIC_SEQ_CST);
+}
+
+void wake(int* word, int count) {
+    sys(SYS_futex, long(word), FUTEX_WAKE, count);
 }
 
 // Waits while *word holds value, at most 40 ms.
@@ -102,136 +117,212 @@ void wait_while(int* word, int value) {
     sys(SYS_futex, long(word), FUTEX_WAIT, value, long(&limit));
 }
 
-int state_of(const Mailbox& box) {
-    return __atomic_load_n(&box.state, __ATOMIC_ACQUIRE);
+Slot& slot_of(uint64_t i) {
+    return shared->slots[i % RING];
 }
 
-void set_state(Mailbox& box, int state) {
-    __atomic_store_n(&box.state, state, __ATOMIC_RELEASE);
-    wake(&box.state);
+Job& job_of(uint64_t i) {
+    return jobs[i % RING];
 }
 
-// A worker: decodes what its mailbox is given until it is stopped.
-[[noreturn]] void work(Mailbox& box) {
+int owner(int state) {
+    return state & WORKER_MASK;
+}
+
+bool taken(int state) {
+    return state & (TAKEN | WRITING);
+}
+
+// A worker: the urgent slot first, then the queues in their order.
+int take_slot(int me) {
+    for (;;) {
+        int u = load(&shared->urgent);
+        int s = u - 1, state = QUEUED;
+        if (u == 0) {
+            Lane* lane = shared->lanes;
+            int t = load(&lane->taken);
+            if (t == load(&lane->queued)) t = load(&(++lane)->taken);
+            if (t == load(&lane->queued)) return -1;
+            s = lane->queue[t % RING];
+            __atomic_compare_exchange_n(&lane->taken, &t, t + 1, false, __ATOMIC_SEQ_CST,
+                                        __ATOMIC_SEQ_CST);
+        } else {
+            __atomic_compare_exchange_n(&shared->urgent, &u, 0, false, __ATOMIC_SEQ_CST,
+                                        __ATOMIC_SEQ_CST);
+        }
+        if (__atomic_compare_exchange_n(&shared->slots[s].state, &state, TAKEN | me, false,
+                                        __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST))
+            return s;
+    }
+}
+
+void finish_slot(int s, int state) {
+    store(&shared->slots[s].state, state);
+    if (load(&shared->waited) == s + 1) wake(&shared->slots[s].state, 1);
+}
+
+// Decodes the slot's record into its file, which takes the record's time stamp.
+void write_slot(int s, int me) {
+    Slot& slot = shared->slots[s];
+    percent_sink = &slot.percent;
+    int out = open(slot.temp, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    slot.opened = out >= 0;
+    if (out < 0) {
+        finish_slot(s, DONE);
+        return;
+    }
+    finish_slot(s, WRITING | me);
+    slot.result = read_data(&slot.record, slot.at, out, true, &slot.data);
+    dos_set_time(out, slot.record.time_stamp); // a damaged stamp leaves the time of writing
+    slot.data.close_failed = !dos_close(out);
+    finish_slot(s, DONE);
+}
+
+// A worker: decodes what it takes until it is stopped.
+[[noreturn]] void work(int me) {
     sys(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != extractor) _exit(1);
     terminal_detach();
-    percent_sink = &box.percent;
     for (;;) {
-        int state = state_of(box);
-        if (state == STOPPED) _exit(0);
-        if (state != GIVEN) {
-            wait_while(&box.state, state);
+        int posted = load(&shared->posted);
+        int s = take_slot(me);
+        if (s >= 0) {
+            write_slot(s, me);
             continue;
         }
-        int out = open(box.temp, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-        box.result =
-            out < 0 ? DATA_WRITE_ERROR : read_data(&box.record, box.at, out, true, &box.data);
-        if (out >= 0) close(out);
-        set_state(box, DONE_HERE);
-        __atomic_add_fetch(&shared->finished, 1, __ATOMIC_RELEASE);
-        wake(&shared->finished);
+        __atomic_add_fetch(&shared->sleepers, 1, __ATOMIC_SEQ_CST);
+        if (load(&shared->posted) == posted) wait_while(&shared->posted, posted);
+        __atomic_sub_fetch(&shared->sleepers, 1, __ATOMIC_SEQ_CST);
     }
 }
 
-// A worker that has finished hands its result to its job (if not dropped) and is free.
-void collect(int w) {
-    if (state_of(boxes[w]) != DONE_HERE) return;
-    if (Job* job = given[w]) {
-        job->result = boxes[w].result;
-        job->data = boxes[w].data;
-        job->percent = boxes[w].percent;
-        job->state = DONE;
-    }
-    given[w] = nullptr;
-    set_state(boxes[w], FREE);
+// Tells the idle workers: one of them for a slot queued, all when a slot is urgent.
+void post(int count) {
+    __atomic_add_fetch(&shared->posted, 1, __ATOMIC_SEQ_CST);
+    if (load(&shared->sleepers) > 0) wake(&shared->posted, count);
 }
 
-// A worker that died (killed from outside) fails the job it had and takes no more.
-bool died(int w) {
-    if (pids[w] <= 0 || sys(SYS_wait4, pids[w], 0, WNOHANG) != pids[w]) return false;
-    pids[w] = 0;
-    if (Job* job = given[w]) {
-        job->result = DATA_READ_ERROR;
-        job->state = DONE;
+// Creates the job's temporary file and offers its slot to the workers: urgent when it is
+// the record in its turn. False when the file cannot be created.
+bool queue_job(uint64_t i, bool urgent) {
+    Job& job = job_of(i);
+    Slot& slot = slot_of(i);
+    // A safe name has no folder: the temporary file lies in the destination.
+    int out = temp_create(job.record.name, "verto", slot.temp);
+    if (out < 0) return false;
+    dos_close(out);
+    job.held = true;
+    slot.percent = -1;
+    slot.at = job.position + RECORD_HEADER_SIZE;
+    slot.record = job.record;
+    store(&slot.state, QUEUED);
+    if (urgent) {
+        store(&shared->urgent, int(i % RING) + 1);
+    } else {
+        Lane& lane = shared->lanes[job.record.file_size < LARGE_FILE];
+        int q = lane.queued;
+        lane.queue[q % RING] = int(i % RING);
+        store(&lane.queued, q + 1);
     }
-    given[w] = nullptr;
-    boxes[w].state = STOPPED;
-    return true;
-}
-
-int free_worker() {
-    for (int w = 0; w < workers; w++) {
-        collect(w);
-        if (!given[w] && state_of(boxes[w]) == FREE) return w;
-    }
-    return -1;
-}
-
-// Gives the job to a free worker; false when its file cannot be created.
-bool start(Job& job, const char* path, int w) {
-    job.out = temp_create(path, "verto", job.temp);
-    if (job.out < 0) {
-        job.state = NOT_RUN;
-        return false;
-    }
-    Mailbox& box = boxes[w];
-    box.percent = -1;
-    box.at = job.position + RECORD_HEADER_SIZE;
-    box.record = job.record;
-    memcpy(box.temp, job.temp, TEMP_PATH_SIZE);
-    given[w] = &job;
-    job.worker = w;
-    job.state = RUNNING;
-    set_state(box, GIVEN);
+    post(urgent ? MAX_WORKERS : 1);
     return true;
 }
 
 void read_ahead() {
     while (!records_ended && tail - head < RING) {
-        Job& job = at(tail++);
+        uint64_t i = tail++;
+        Job& job = job_of(i);
         job.position = next_position;
         job.got = read_record(next_position, &job.record);
-        job.state = IDLE;
+        job.held = job.own = false;
         job.out = -1;
-        job.ahead = false;
+        store(&slot_of(i).state, IDLE);
         if (job.got != RECORD_READ) {
             records_ended = true;
-            job.state = NOT_RUN;
             continue;
         }
         next_position += job.record.record_length;
+        // Decoded ahead when its file does not exist: the listing of the destination
+        // tells without asking the system (the name is looked at again in its turn).
+        const char* name = job.record.name;
         char path[PATH_SIZE];
-        job.ahead = name_is_safe(job.record.name) &&
-                    dos_resolve(job.record.name, path, PATH_SIZE, true) && !host_exists(path);
+        if (name_is_safe(name) &&
+            (dos_listing_lacks(name) ||
+             (dos_resolve(name, path, PATH_SIZE, true) && !host_exists(path))))
+            queue_job(i, false);
     }
 }
 
-// Keeps every worker busy with the next records whose files do not exist yet.
-void keep_busy() {
-    read_ahead();
-    for (uint64_t i = head; i < tail; i++) {
-        Job& job = at(i);
-        char path[PATH_SIZE];
-        if (job.state != IDLE || !job.ahead) continue;
-        int w = free_worker();
-        if (w < 0) return;
-        if (dos_resolve(job.record.name, path, PATH_SIZE, true)) start(job, path, w);
-    }
+// A worker that died (killed from outside) takes no more.
+bool died(int w) {
+    if (pids[w] <= 0 || sys(SYS_wait4, pids[w], 0, WNOHANG) != pids[w]) return false;
+    pids[w] = 0;
+    return true;
 }
 
-void drop(Job& job) {
-    if (job.state == RUNNING) given[job.worker] = nullptr; // its result will be ignored
-    if (job.out >= 0) {
+bool any_alive() {
+    int alive = 0;
+    for (int w = 0; w < workers; w++)
+        alive += !died(w) && pids[w] > 0;
+    return alive > 0;
+}
+
+// The percentage as one worker prints it: each new value, the last one too.
+void show_percent(int percent) {
+    if (percent == shown_percent || percent < 0) return;
+    shown_percent = percent;
+    show_percent_line(percent);
+}
+
+// Waits while the head job's slot is in one of the states: until it moves on, its worker
+// dies (it is then done, with a read error) or no worker is left to take it (false). The
+// percentage is shown on the way when show.
+bool wait_head(bool show, bool until_done) {
+    Slot& slot = slot_of(head);
+    store(&shared->waited, int(head % RING) + 1);
+    bool ok = true;
+    for (;;) {
+        int state = load(&slot.state);
+        if (show) show_percent(slot.percent);
+        if (state == DONE || (!until_done && state & WRITING)) break;
+        if (taken(state) && died(owner(state))) {
+            slot.result = DATA_READ_ERROR;
+            slot.opened = true; // the file fails, as it would have in the middle
+            store(&slot.state, DONE);
+            break;
+        }
+        if (state == QUEUED) {
+            if (!any_alive()) {
+                ok = false;
+                break;
+            }
+            // Its turn has come: before the queues.
+            store(&shared->urgent, int(head % RING) + 1);
+            post(MAX_WORKERS);
+        }
+        read_ahead();
+        wait_while(&slot.state, state);
+    }
+    store(&shared->waited, 0);
+    return ok;
+}
+
+// Gives up the job's file, once no worker writes it.
+void drop(uint64_t i) {
+    Job& job = job_of(i);
+    Slot& slot = slot_of(i);
+    if (job.own) {
         dos_close(job.out);
-        temp_discard(job.temp);
+        temp_discard(slot.temp);
+    } else if (job.held) {
+        int state = QUEUED;
+        bool untaken = __atomic_compare_exchange_n(&slot.state, &state, CANCELLED, false,
+                                                   __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST) ||
+                       state == CANCELLED;
+        if (!untaken && state != DONE) wait_head(false, true);
+        temp_discard(slot.temp);
     }
-    job.out = -1;
-    job.state = NOT_RUN;
-}
-
-Job& head_job() {
-    return at(head);
+    job.held = job.own = false;
 }
 
 } // namespace
@@ -257,17 +348,14 @@ bool parallel_start(int64_t first) {
                         MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (page == long(MAP_FAILED)) return false;
     shared = reinterpret_cast<Shared*>(page);
-    boxes = shared->boxes;
     extractor = getpid();
     for (workers = 0; workers < worker_total; workers++) {
-        boxes[workers].state = FREE;
-        given[workers] = nullptr;
 #ifdef SYS_fork
         long pid = sys(SYS_fork);
 #else
         long pid = sys(SYS_clone, SIGCHLD);
 #endif
-        if (pid == 0) work(boxes[workers]);
+        if (pid == 0) work(workers);
         if (pid < 0) break;
         pids[workers] = int(pid);
     }
@@ -280,32 +368,34 @@ bool parallel_start(int64_t first) {
 }
 
 void parallel_end() {
-    if (!boxes) return;
-    for (uint64_t i = head; i < tail; i++)
-        drop(at(i));
-    for (int w = 0; w < workers; w++)
-        if (pids[w] > 0) { // 0 would name the whole process group
-            kill(pids[w], SIGKILL);
-            sys(SYS_wait4, pids[w]);
-        }
+    if (!shared) return;
+    // All are stopped first, side by side, then what they left is removed.
+    for (int pass = 0; pass < 2; pass++)
+        for (int w = 0; w < workers; w++)
+            if (pids[w] > 0) // 0 would name the whole process group
+                pass ? void(sys(SYS_wait4, pids[w])) : void(kill(pids[w], SIGKILL));
+    for (uint64_t i = head; i < tail; i++) {
+        Slot& slot = slot_of(i);
+        if (slot.state != QUEUED) slot.state = DONE;
+        drop(i);
+    }
     workers = 0;
     head = tail = 0;
     sys(SYS_munmap, long(shared), sizeof(Shared));
     shared = nullptr;
-    boxes = nullptr;
 }
 
 bool parallel_on() {
-    return boxes != nullptr;
+    return shared != nullptr;
 }
 
 int job_record(int64_t position, file_record* record) {
     if (current) {
-        drop(head_job());
+        drop(head);
         head++;
     }
-    keep_busy();
-    Job& job = head_job();
+    read_ahead();
+    Job& job = job_of(head);
     current = true;
     if (job.position != position) return RECORD_CUT;
     *record = job.record;
@@ -314,47 +404,41 @@ int job_record(int64_t position, file_record* record) {
 }
 
 int job_output(const char* path, char* temp) {
-    Job& job = head_job();
-    // Its turn: the first worker to be free takes it.
-    int w = -1;
-    for (int alive = workers; alive > 0;) {
-        int finished = __atomic_load_n(&shared->finished, __ATOMIC_ACQUIRE);
-        if (job.state != IDLE || (w = free_worker()) >= 0) break;
-        wait_while(&shared->finished, finished);
-        alive = 0;
-        for (int k = 0; k < workers; k++)
-            alive += !died(k) && pids[k] > 0;
+    Job& job = job_of(head);
+    Slot& slot = slot_of(head);
+    if (!job.held) {
+        // Its turn came before it was decoded: the first worker to be free takes it.
+        if (!queue_job(head, true)) return -1;
     }
-    if (job.state == IDLE && (w < 0 || !start(job, path, w))) return -1;
-    if (job.state == NOT_RUN) return -1;
-    int out = job.out;
-    memcpy(temp, job.temp, TEMP_PATH_SIZE);
-    job.out = -1; // the extractor's now
-    return out;
-}
-
-// The percentage as one worker prints it: each new value, the last one too.
-void show_percent(bool show, int percent) {
-    if (!show || percent == shown_percent || percent < 0) return;
-    shown_percent = percent;
-    show_percent_line(percent);
+    if (!wait_head(false, false)) {
+        drop(head);
+        return -1;
+    }
+    job.held = false; // the extractor's now
+    if (!slot.opened) {
+        // Removed from outside: the extractor writes the file itself.
+        temp_discard(slot.temp);
+        job.out = temp_create(path, "verto", slot.temp);
+        if (job.out < 0) return -1;
+        job.own = true;
+    }
+    memcpy(temp, slot.temp, TEMP_PATH_SIZE);
+    return job.own ? job.out : JOB_IN_WORKER;
 }
 
 int job_data(bool show, data_result* data) {
-    Job& job = head_job();
-    while (job.state == RUNNING) {
-        Mailbox& box = boxes[job.worker];
-        if (state_of(box) == GIVEN) wait_while(&box.state, GIVEN);
-        show_percent(show, __atomic_load_n(&box.percent, __ATOMIC_RELAXED));
-        collect(job.worker);
-        if (state_of(box) == GIVEN) died(job.worker);
-        keep_busy();
+    Job& job = job_of(head);
+    Slot& slot = slot_of(head);
+    if (job.own) {
+        job.own = false; // the extractor's file now
+        return read_data(&job.record, slot.at, job.out, show, data);
     }
-    show_percent(show, job.percent);
-    *data = job.data;
-    return job.result;
+    wait_head(show, true);
+    if (show) show_percent(slot.percent);
+    *data = slot.data;
+    return slot.result;
 }
 
 void job_drop() {
-    drop(head_job());
+    drop(head);
 }

@@ -10,17 +10,15 @@
 
 int read_record(int64_t position, file_record* record) {
     if (position == archive_length) return RECORD_END;
-    if (position > archive_length || position > int64_t(UINT32_MAX) ||
-        !dos_seek(archive_handle, uint32_t(position)))
-        return RECORD_CUT;
+    if (position > archive_length || position > int64_t(UINT32_MAX)) return RECORD_CUT;
+    // The whole header in one read: the extractor reads thousands of them ahead.
     uint8_t bytes[RECORD_HEADER_SIZE];
-    int32_t got = dos_read(archive_handle, bytes, 4);
+    int32_t got = dos_read_at(archive_handle, position, bytes, RECORD_HEADER_SIZE);
     if (got == 0) return RECORD_END;
     if (got < 4) return RECORD_CUT;
     // A length below the smallest record would visit this record again.
     if (get_u32(bytes) < RECORD_HEADER_SIZE) return RECORD_DAMAGED;
-    got = dos_read(archive_handle, bytes + 4, RECORD_HEADER_SIZE - 4);
-    if (got != RECORD_HEADER_SIZE - 4) return RECORD_CUT;
+    if (got != RECORD_HEADER_SIZE) return RECORD_CUT;
     file_record_unpack(bytes, record);
     if (record_is_whole(position, record)) {
         records_walked++;
@@ -48,10 +46,36 @@ int64_t data_position;
 int data_out;
 data_result* data;
 
+// The record's bytes are read, and the file's written, in large blocks: the decoder's
+// areas are small, and a system call for each would cost more than the copy.
+enum { BLOCK = 64 * 1024 };
+uint8_t in_block[BLOCK], out_block[BLOCK];
+uint32_t in_at, in_end, out_end; // in_block[in_at, in_end) holds the bytes at data_position
+
+// Up to n bytes from data_position on: fewer only at the end of the archive.
 int32_t read_archive(void* bytes, uint32_t n) {
-    int32_t got = dos_read_at(archive_handle, data_position, bytes, n);
-    if (got > 0) data_position += got;
-    return got;
+    uint32_t done = 0;
+    while (done < n) {
+        if (in_at == in_end) {
+            int32_t got = dos_read_at(archive_handle, data_position, in_block, BLOCK);
+            if (got < 0) return -1;
+            if (got == 0) break;
+            in_at = 0;
+            in_end = uint32_t(got);
+        }
+        uint32_t part = in_end - in_at < n - done ? in_end - in_at : n - done;
+        memcpy(static_cast<uint8_t*>(bytes) + done, in_block + in_at, part);
+        in_at += part;
+        done += part;
+        data_position += part;
+    }
+    return int32_t(done);
+}
+
+bool flush_output() {
+    bool ok = out_end == 0 || dos_write(data_out, out_block, out_end);
+    out_end = 0;
+    return ok;
 }
 
 // Takes produced bytes, at most up to file_size; false on a write error.
@@ -62,9 +86,13 @@ bool put_bytes(const uint8_t* bytes, uint32_t n) {
         data->too_long = true;
     }
     if (n == 0) return true;
-    if (data_out >= 0 && !dos_write(data_out, bytes, n)) return false;
     data->crc = crc16_update(bytes, n, data->crc);
     data->count += n;
+    if (data_out < 0) return true;
+    if (out_end + n > BLOCK && !flush_output()) return false;
+    if (n >= BLOCK) return dos_write(data_out, bytes, n);
+    memcpy(out_block + out_end, bytes, n);
+    out_end += n;
     return true;
 }
 
@@ -147,7 +175,9 @@ int read_data(const file_record* record, int64_t at, int out, bool show_percent,
     data_out = out;
     data = result;
     memset(result, 0, sizeof *result);
-    return record->method == METHOD_STORED ? copy_stored() : decode_stream(show_percent);
+    in_at = in_end = out_end = 0;
+    int got = record->method == METHOD_STORED ? copy_stored() : decode_stream(show_percent);
+    return got == DATA_DONE && !flush_output() ? DATA_WRITE_ERROR : got;
 }
 
 bool data_intact(const file_record* record, const data_result* result) {

@@ -52,9 +52,10 @@ void shown_name(const char* name, char* out, int out_size);
 
 enum { DATA_DONE, DATA_BAD_HEADER, DATA_READ_ERROR, DATA_WRITE_ERROR };
 struct data_result {
-    uint16_t crc;   // check value of the bytes produced
-    uint32_t count; // bytes produced, at most file_size
-    bool too_long;  // the data gave more bytes than file_size
+    uint16_t crc;      // check value of the bytes produced
+    uint32_t count;    // bytes produced, at most file_size
+    bool too_long;     // the data gave more bytes than file_size
+    bool close_failed; // a worker's file could not be closed (a write error)
 };
 // Copies or decodes the data of a record, which starts at the archive position at, into
 // out (-1: nowhere, for a check), computing its check value; show_percent prints the
@@ -87,8 +88,10 @@ void parallel_end();
 bool parallel_on();
 // What extract_record does with workers, in the archive's order: the record at position
 // (as read_record), the handle of its file's temporary file once the user agrees to its
-// name (-1 when it cannot be created), its data as read_data gives it (waiting for its
-// worker, and printing the percentage when show_percent), or dropping it.
+// name (-1 when it cannot be created; JOB_IN_WORKER when a worker writes it, gives it the
+// time stamp and closes it), its data as read_data gives it (waiting for its worker, and
+// printing the percentage when show_percent), or dropping it.
+enum { JOB_IN_WORKER = -2 };
 int job_record(int64_t position, file_record* record);
 int job_output(const char* path, char* temp);
 int job_data(bool show_percent, data_result* data);

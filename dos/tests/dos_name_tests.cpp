@@ -68,6 +68,22 @@ TEST_F(DosNameTest, RootAndTooLong) {
     EXPECT_FALSE(dos_resolve("exact.dat", out, 9, false)); // 9 + NUL does not fit
 }
 
+// The listing answers for the current directory as it was, with the names added since;
+// without a listing it knows nothing.
+TEST_F(DosNameTest, ListingLacksOnlyNamesNeverSeen) {
+    EXPECT_FALSE(dos_listing_lacks("new.txt"));
+    dos_listing_start();
+    EXPECT_TRUE(dos_listing_lacks("new.txt"));
+    EXPECT_FALSE(dos_listing_lacks("B.TXT")); // any case
+    EXPECT_FALSE(dos_listing_lacks("sub"));
+    MakeFile("late.txt"); // by someone else, after the listing was made
+    EXPECT_TRUE(dos_listing_lacks("late.txt"));
+    dos_listing_add("New.Txt");
+    EXPECT_FALSE(dos_listing_lacks("NEW.TXT"));
+    dos_listing_end();
+    EXPECT_FALSE(dos_listing_lacks("other.txt"));
+}
+
 TEST(DosNameCompare, IgnoresLetterCaseOnly) {
     EXPECT_EQ(dos_name_compare("ABC.TXT", "abc.txt"), 0);
     EXPECT_LT(dos_name_compare("ABC", "abd"), 0);
