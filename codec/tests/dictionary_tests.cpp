@@ -38,6 +38,29 @@ bytes mixed(size_t n, uint32_t seed) {
     return b;
 }
 
+// Random pairs of bytes drawn from the different pairs that the bucket table of 2^13
+// entries (the preferred block's) puts into one bucket with "e "; the pairs across two of
+// them fall elsewhere.
+bytes pairs_sharing_a_bucket(size_t n, uint32_t seed) {
+    dictionary d = {};
+    d.bucket_bits = 13;
+    std::vector<unsigned> same;
+    const uint8_t first[2] = {'e', ' '};
+    const unsigned bucket = bucket_of(&d, first);
+    for (unsigned key = 0; key < 65536 && same.size() < 8; key++) {
+        const uint8_t pair[2] = {uint8_t(key), uint8_t(key >> 8)};
+        if (bucket_of(&d, pair) == bucket) same.push_back(key);
+    }
+    if (same.size() < 4) return {};
+    bytes pick = random_bytes(n / 2, seed), b;
+    for (uint8_t r : pick) {
+        const unsigned key = same[r % same.size()];
+        b.push_back(uint8_t(key));
+        b.push_back(uint8_t(key >> 8));
+    }
+    return b;
+}
+
 TEST(Dictionaries, SameStreamsOnEveryKindOfData) {
     std::vector<bytes> inputs = {text_bytes(300000, 1),      binary_bytes(300000, 2),
                                  run_bytes(300000, 3),       random_bytes(100000, 4),
@@ -69,12 +92,16 @@ TEST(Dictionaries, SameStreamsWhereInsertionsSideBySideCouldMeet) {
             input[i] ^= 0x5A; // mismatches keep the matches short
         ASSERT_EQ(encode(input), encode_with_chain(input)) << "period " << period;
     }
-    // Bytes 0x01, 0x41, 0x81 and 0xC1 make pairs that all fall into a few buckets, so
-    // neighbouring positions share one.
+    // Bytes 0x01, 0x41, 0x81 and 0xC1 make only 16 pairs, so neighbouring positions often
+    // share a bucket.
     bytes few = random_bytes(150000, 10);
     for (auto& b : few)
         b = uint8_t(0x01 | (b & 0xC0));
     ASSERT_EQ(encode(few), encode_with_chain(few));
+    // Different pairs that share a bucket (of the smallest table) in one tree.
+    bytes shared = pairs_sharing_a_bucket(150000, 11);
+    ASSERT_FALSE(shared.empty());
+    ASSERT_EQ(encode(shared), encode_with_chain(shared));
     bytes input = mixed(200000, 9);
     // a window of 512 positions: the period of H - 1 in a small window
     const uint32_t units = sizes.minimum / 5;
