@@ -3,11 +3,9 @@
 #include "codec/match_tree.h"
 
 #include <string.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "codec/codec.h"
+#include "codec/compare16.h"
 
 namespace {
 
@@ -38,38 +36,6 @@ inline uint32_t first_difference(uint64_t x, uint64_t y) {
 #else
     return uint32_t(__builtin_ctzll(x ^ y)) >> 3;
 #endif
-}
-
-// Compares a[0 ... 15] with b[0 ... 15]: a bit per byte (bit 0 for byte 0) of those that
-// differ, and of those where b's is smaller. One comparison settles most nodes, where one
-// of eight bytes would often leave the branch that follows to a wrong guess; the side
-// comes from the same loads.
-struct compare16 {
-    uint32_t differ;
-    uint32_t smaller;
-};
-
-inline compare16 compare_16(const uint8_t* a, const uint8_t* b) {
-#if defined(__SSE2__)
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-    const __m128i bias = _mm_set1_epi8(char(0x80)); // unsigned order from a signed comparison
-    const __m128i less = _mm_cmplt_epi8(_mm_xor_si128(y, bias), _mm_xor_si128(x, bias));
-    return {uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) ^ 0xFFFFu,
-            uint32_t(_mm_movemask_epi8(less))};
-#else
-    compare16 c = {0, 0};
-    for (unsigned i = 0; i < 16; i++) {
-        c.differ |= uint32_t(a[i] != b[i]) << i;
-        c.smaller |= uint32_t(b[i] < a[i]) << i;
-    }
-    return c;
-#endif
-}
-
-// Whether the first differing byte of a comparison (differ nonzero) is smaller in b.
-inline bool first_smaller(compare16 c) {
-    return (c.smaller & c.differ & (0u - c.differ)) != 0;
 }
 
 // Common prefix of a and b from `from` on (the bytes before agree), at most limit, sixteen
@@ -234,6 +200,8 @@ __attribute__((always_inline)) inline bool add_step(dictionary* d, add_walk& w) 
         // alone: most nodes differ at once
         other_first = cs[length] < w.s[length];
     } else if (Branchless && length + 16 <= w.limit &&
+               // one comparison settles most nodes, where one of eight bytes would often
+               // leave the branch to a wrong guess; the side comes from the same loads
                (c = compare_16(w.s + length, cs + length)).differ != 0) {
         other_first = first_smaller(c);
         length += uint32_t(__builtin_ctz(c.differ));

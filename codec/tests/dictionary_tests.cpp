@@ -2,7 +2,10 @@
 // byte for byte, on every kind of data, near the end of the input and with small windows.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include "codec/codec.h"
+#include "codec/compare16.h"
 #include "codec/dictionary.h"
 #include "codec_test_util.h"
 
@@ -116,5 +119,58 @@ TEST(Dictionaries, SameStreamsWithASmallWindow) {
         ASSERT_EQ(encode(input, {}, units), encode_with_chain(input, units)) << units;
     }
 }
+
+// Sixteen-byte comparisons of the walks: the vector form and the byte loop give the same
+// masks, and the first differing byte and its order agree with memcmp, also for bytes on
+// either side of 0x80 (where a signed comparison would turn the order round).
+struct compare_case {
+    const char* name;
+    unsigned at; // first differing byte (16: none)
+    uint8_t a_byte, b_byte;
+    bool later_opposite; // a later byte differs the other way round
+};
+
+class SixteenBytes : public testing::TestWithParam<compare_case> {};
+
+TEST_P(SixteenBytes, AgreesWithTheByteOrder) {
+    const compare_case& k = GetParam();
+    uint8_t a[16], b[16];
+    for (unsigned i = 0; i < 16; i++)
+        a[i] = b[i] = uint8_t(0x41 + 13 * i);
+    if (k.at < 16) {
+        a[k.at] = k.a_byte;
+        b[k.at] = k.b_byte;
+    }
+    if (k.later_opposite) {
+        a[15] = k.b_byte;
+        b[15] = k.a_byte;
+    }
+    const compare16 c = compare_16(a, b), bytewise = compare_16_bytewise(a, b);
+    EXPECT_EQ(c.differ, bytewise.differ);
+    EXPECT_EQ(c.smaller, bytewise.smaller);
+    if (k.at == 16) {
+        EXPECT_EQ(c.differ, 0u);
+        return;
+    }
+    ASSERT_NE(c.differ, 0u);
+    EXPECT_EQ(unsigned(__builtin_ctz(c.differ)), k.at);
+    EXPECT_EQ(first_smaller(c), memcmp(b, a, 16) < 0);
+}
+
+const compare_case compare_cases[] = {
+    {"Equal", 16, 0, 0, false},
+    {"FirstByteSmaller", 0, 0x62, 0x61, false},
+    {"FirstByteLarger", 0, 0x61, 0x62, false},
+    {"EighthAcross0x80", 7, 0x80, 0x7F, true},
+    {"NinthAcross0x80", 8, 0x7F, 0x80, true},
+    {"LastZeroAgainstFF", 15, 0x00, 0xFF, false},
+    {"LastFFAgainstZero", 15, 0xFF, 0x00, false},
+    {"MiddleHighBytes", 5, 0xC1, 0xC0, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SixteenBytes, testing::ValuesIn(compare_cases),
+                         [](const testing::TestParamInfo<compare_case>& i) {
+                             return std::string(i.param.name);
+                         });
 
 } // namespace
