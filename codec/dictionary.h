@@ -43,12 +43,11 @@ inline unsigned key_of(const uint8_t* s) {
     return s[0] | unsigned(s[1]) << 8;
 }
 
-// The bucket of the string at s: bit 0 of the second byte and the low 7 bits of the first
-// make the low byte, further bits of the second byte the high part.
+// The bucket of the string at s: its two bytes hashed to B bits. A multiplicative hash
+// spreads the pairs of text over the buckets that a small table has (keeping some bits of
+// each byte would put letters together with the punctuation and digits that share them).
 inline unsigned bucket_of(const dictionary* d, const uint8_t* s) {
-    unsigned b0 = s[0], b1 = s[1];
-    unsigned high = (b1 >> 1) & ((1u << (d->bucket_bits - 8)) - 1);
-    return high * 256 + ((b0 * 2) & 255) + (b1 & 1);
+    return (key_of(s) * 0x9E3779B1u) >> (32 - d->bucket_bits);
 }
 
 // Common prefix of a and b from length on, at most limit (eight bytes at a time while they

@@ -107,6 +107,9 @@ inline unsigned log2_floor(uint32_t v) {
 // Codes a match when it costs fewer than 7 bits per byte; false when the literal is better.
 bool try_match(codec_encoder* e, uint32_t length, uint32_t distance) {
     unsigned c = log2_floor(distance), k = log2_floor(length - 1);
+    // Every code is at least one bit long, so a match whose extra bits alone reach the
+    // limit is rejected without climbing the tree for its code (far pairs, mostly).
+    if ((c + k + 1) / length >= LITERAL_BITS_LIMIT) return false;
     unsigned symbol = MODEL_FIRST_MATCH + c * e->tree.width + k;
     model_code_bits code = model_code(&e->tree, symbol);
     unsigned bits = code.length + c + k;

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "codec/codec.h"
+#include "codec/compare16.h"
 
 namespace {
 
@@ -37,9 +38,14 @@ inline uint32_t first_difference(uint64_t x, uint64_t y) {
 #endif
 }
 
-// Common prefix of a and b from `from` on (the bytes before agree), at most limit, eight
+// Common prefix of a and b from `from` on (the bytes before agree), at most limit, sixteen
 // bytes at a time.
-inline uint32_t extend8(const uint8_t* a, const uint8_t* b, uint32_t from, uint32_t limit) {
+inline uint32_t extend_common(const uint8_t* a, const uint8_t* b, uint32_t from, uint32_t limit) {
+    while (from + 16 <= limit) {
+        const uint32_t diff = compare_16(a + from, b + from).differ;
+        if (diff != 0) return from + uint32_t(__builtin_ctz(diff));
+        from += 16;
+    }
     while (from + 8 <= limit) {
         uint64_t x = load8(a + from), y = load8(b + from);
         if (x != y) return from + first_difference(x, y);
@@ -92,7 +98,7 @@ dict_match search_walk(dictionary* d, uint32_t limit, uint32_t cap) {
                 length += 8;
                 if (back == hint_back && hint_length > length) length = hint_length;
             }
-            length = extend8(s, cs, length, limit);
+            length = extend_common(s, cs, length, limit);
         }
         const uint32_t capped = length < cap ? length : cap;
         if (capped > best_length) {
@@ -188,17 +194,25 @@ __attribute__((always_inline)) inline bool add_step(dictionary* d, add_walk& w) 
     const uint8_t* cs = w.s - back;
     uint32_t length = w.len_below < w.len_above ? w.len_below : w.len_above;
     bool other_first;
-    uint64_t x = 0, y = 0;
+    compare16 c;
+    uint64_t x, y;
     if (!Branchless && length < w.limit && cs[length] != w.s[length]) {
         // alone: most nodes differ at once
         other_first = cs[length] < w.s[length];
-    } else if (length + 8 <= w.limit && (x = load8(w.s + length)) != (y = load8(cs + length))) {
+    } else if (Branchless && length + 16 <= w.limit &&
+               // one comparison settles most nodes, where one of eight bytes would often
+               // leave the branch to a wrong guess; the side comes from the same loads
+               (c = compare_16(w.s + length, cs + length)).differ != 0) {
+        other_first = first_smaller(c);
+        length += uint32_t(__builtin_ctz(c.differ));
+    } else if (!Branchless && length + 8 <= w.limit &&
+               (x = load8(w.s + length)) != (y = load8(cs + length))) {
         length += first_difference(x, y);
         other_first = string_order(y) < string_order(x);
     } else {
         // eight bytes or more agree, or the limit is near
         if (back == w.hint_back && w.hint_length > length) length = w.hint_length;
-        length = extend8(w.s, cs, length, w.limit);
+        length = extend_common(w.s, cs, length, w.limit);
         if (length == CODEC_MAX_LENGTH) {
             // Equal over L bytes: p replaces the older string.
             *w.below = valid_child(d, d->link_a[cur], w.p - back);
