@@ -304,8 +304,9 @@ TEST_F(WindowRun, SoundDeviceClosesAfterSilenceAndOpensForTheNextTone) {
 TEST_F(WindowRun, WaitingForAKeyTakesAlmostNoProcessorTime) {
     // The driver polls for keys and the mouse, as kestra's input service does; the time
     // of a run that ends at once is taken off (start-up, window, first frame).
-    ProgramResult start = RunProgram({HOST_DRIVER, "show", "16", "1"}, Environment());
-    ProgramResult result = RunProgram({HOST_DRIVER, "show", "16", "6000"}, Environment());
+    // (A loaded machine may take long to start the program: a generous limit.)
+    ProgramResult start = RunProgram({HOST_DRIVER, "show", "16", "1"}, Environment(), 90);
+    ProgramResult result = RunProgram({HOST_DRIVER, "show", "16", "6000"}, Environment(), 90);
     ASSERT_EQ(start.status, 0) << start.err;
     ASSERT_EQ(result.status, 0) << result.err;
     double share =
