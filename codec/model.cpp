@@ -3,6 +3,7 @@
 // exchange, and a rescale when the root count passes the threshold.
 #include "codec/model.h"
 
+#include <stddef.h>
 #include <string.h>
 
 namespace {
@@ -45,6 +46,37 @@ inline void exchange(model* m, unsigned x, unsigned y) {
     a->content[y] = c;
     repoint(a, x);
     repoint(a, y);
+}
+
+// repoint without a branch, for the climb, where whether a slot holds a leaf or a node
+// is hard to foresee: the map and the parent entries are one array of words (the map
+// first), so a leaf writes its map entry twice where a node writes both children's.
+inline void repoint_unbranched(model_area* a, unsigned slot) {
+#if defined(__OPTIMIZE_SIZE__)
+    repoint(a, slot);
+#else
+    uint16_t* const words = reinterpret_cast<uint16_t*>(a);
+    const unsigned c = a->content[slot];
+    const unsigned leaf = c >> 15;
+    const unsigned i = leaf ? (c & MODEL_SYMBOL) : MODEL_SYMBOLS + c;
+    words[i] = uint16_t(slot);
+    words[i + (leaf ^ 1)] = uint16_t(slot);
+#endif
+}
+static_assert(offsetof(model_area, parent) == sizeof(uint16_t) * MODEL_SYMBOLS,
+              "the parent entries follow the map");
+
+// exchange for the climb.
+inline void exchange_unbranched(model* m, unsigned x, unsigned y) {
+    model_area* a = m->a;
+    uint16_t w = a->weight[x];
+    a->weight[x] = a->weight[y];
+    a->weight[y] = w;
+    uint16_t c = a->content[x];
+    a->content[x] = a->content[y];
+    a->content[y] = c;
+    repoint_unbranched(a, x);
+    repoint_unbranched(a, y);
 }
 
 // The number of zero 16-bit lanes at the end of x that holds the highest-numbered of four
@@ -169,7 +201,7 @@ MODEL_SMALL_OUT_OF_LINE inline unsigned promote(model* m, unsigned n, unsigned b
     model_area* const a = m->a;
     const unsigned l = run_leader(m, n - 1, before);
     const bool leaves = a->content[l] & a->content[n] & MODEL_LEAF;
-    exchange(m, l, n);
+    exchange_unbranched(m, l, n);
     model_top_exchanged(m, l, n, leaves);
     if (run_hints) m->lead[before & (MODEL_LEADS - 1)] = uint16_t(l + 1);
     return l;
