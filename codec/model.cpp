@@ -202,7 +202,10 @@ MODEL_SMALL_OUT_OF_LINE inline unsigned promote(model* m, unsigned n, unsigned b
     const unsigned l = run_leader(m, n - 1, before);
     const bool leaves = a->content[l] & a->content[n] & MODEL_LEAF;
     exchange_unbranched(m, l, n);
-    model_top_exchanged(m, l, n, leaves);
+    // Most exchanges lie below the table's levels: one test of their places first (0 for
+    // both in the encoder, which keeps no table).
+    const model_top* const t = &m->top;
+    if (__builtin_expect((t->place[l] | t->place[n]) != 0, 0)) model_top_exchanged(m, l, n, leaves);
     if (run_hints) m->lead[before & (MODEL_LEADS - 1)] = uint16_t(l + 1);
     return l;
 }
