@@ -210,6 +210,16 @@ MODEL_SMALL_OUT_OF_LINE inline unsigned promote(model* m, unsigned n, unsigned b
     return l;
 }
 
+// n, as a value the compiler cannot see through: a load indexed by it then scales the
+// index in the load itself rather than sharing an address computed for another array,
+// which would lengthen the chain of parent loads by a step.
+inline unsigned opaque(unsigned n) {
+#if defined(__GNUC__) && !defined(__OPTIMIZE_SIZE__)
+    __asm__("" : "+r"(n));
+#endif
+    return n;
+}
+
 // Adds 1 to the weights from slot n (not the root) up to the root. A node that now
 // outweighs its predecessor first changes places with the leader of the run of equal
 // weights before it, which keeps the weights in slot order. The walk ends after the slots
@@ -231,7 +241,7 @@ void climb(model* m, unsigned n) {
                 n = promote(m, n, before);
             else if (run_hints)
                 lead[(w - 1u) & (MODEL_LEADS - 1)] = uint16_t(n + 1);
-            n = parent[n];
+            n = parent[opaque(n)];
             if (n - 1 >= last) break;
         }
     }
