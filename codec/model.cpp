@@ -210,9 +210,9 @@ MODEL_SMALL_OUT_OF_LINE inline unsigned promote(model* m, unsigned n, unsigned b
     return l;
 }
 
-// n, as a value the compiler cannot see through: a load indexed by it then scales the
-// index in the load itself rather than sharing an address computed for another array,
-// which would lengthen the chain of parent loads by a step.
+// n, as a value the compiler cannot see through: each load indexed by it then scales the
+// index in the load itself rather than sharing an address computed once for both arrays,
+// which puts a step more on the climb's chain of loads.
 inline unsigned opaque(unsigned n) {
 #if defined(__GNUC__) && !defined(__OPTIMIZE_SIZE__)
     __asm__("" : "+r"(n));
@@ -235,7 +235,7 @@ void climb(model* m, unsigned n) {
     // n - 1 < last: n is a slot in use and not the root
     if (n - 1 < last) {
         for (unsigned guard = last + 1; guard != 0; guard--) {
-            const uint16_t w = ++weight[n];
+            const uint16_t w = ++weight[opaque(n)];
             const unsigned before = weight[n - 1];
             if (__builtin_expect(w > before && n > 1, 0))
                 n = promote(m, n, before);
