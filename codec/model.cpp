@@ -8,15 +8,16 @@
 
 namespace {
 
-// The extractor is built for size: it finds every leader by the scan, keeps no hints and
-// keeps the exchange step out of line.
+// The extractor is built for size: it finds every leader by the scan, keeps no hints,
+// keeps the exchange step out of line and has only the plain forms of the climb's steps.
 #if defined(__OPTIMIZE_SIZE__)
-constexpr bool run_hints = false;
+constexpr bool compact = true;
 #define MODEL_SMALL_OUT_OF_LINE __attribute__((noinline))
 #else
-constexpr bool run_hints = true;
+constexpr bool compact = false;
 #define MODEL_SMALL_OUT_OF_LINE
 #endif
+constexpr bool run_hints = !compact;
 
 inline bool is_leaf(const model_area* a, unsigned slot) {
     return a->content[slot] & MODEL_LEAF;
@@ -66,8 +67,9 @@ inline void repoint_unbranched(model_area* a, unsigned slot) {
 static_assert(offsetof(model_area, parent) == sizeof(uint16_t) * MODEL_SYMBOLS,
               "the parent entries follow the map");
 
-// exchange for the climb.
+// exchange for the climb (the extractor's one exchange serves it).
 inline void exchange_unbranched(model* m, unsigned x, unsigned y) {
+    if (compact) return exchange(m, x, y);
     model_area* a = m->a;
     uint16_t w = a->weight[x];
     a->weight[x] = a->weight[y];
@@ -205,7 +207,8 @@ MODEL_SMALL_OUT_OF_LINE inline unsigned promote(model* m, unsigned n, unsigned b
     // Most exchanges lie below the table's levels: one test of their places first (0 for
     // both in the encoder, which keeps no table).
     const model_top* const t = &m->top;
-    if (__builtin_expect((t->place[l] | t->place[n]) != 0, 0)) model_top_exchanged(m, l, n, leaves);
+    if (compact || __builtin_expect((t->place[l] | t->place[n]) != 0, 0))
+        model_top_exchanged(m, l, n, leaves);
     if (run_hints) m->lead[before & (MODEL_LEADS - 1)] = uint16_t(l + 1);
     return l;
 }
