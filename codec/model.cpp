@@ -53,16 +53,12 @@ inline void exchange(model* m, unsigned x, unsigned y) {
 // is hard to foresee: the map and the parent entries are one array of words (the map
 // first), so a leaf writes its map entry twice where a node writes both children's.
 inline void repoint_unbranched(model_area* a, unsigned slot) {
-#if defined(__OPTIMIZE_SIZE__)
-    repoint(a, slot);
-#else
     uint16_t* const words = reinterpret_cast<uint16_t*>(a);
     const unsigned c = a->content[slot];
     const unsigned leaf = c >> 15;
     const unsigned i = leaf ? (c & MODEL_SYMBOL) : MODEL_SYMBOLS + c;
     words[i] = uint16_t(slot);
     words[i + (leaf ^ 1)] = uint16_t(slot);
-#endif
 }
 static_assert(offsetof(model_area, parent) == sizeof(uint16_t) * MODEL_SYMBOLS,
               "the parent entries follow the map");
