@@ -132,14 +132,24 @@ bool start_stream(codec_decoder* dec) {
 }
 
 // Copies a match of length bytes from distance bytes back; an overlapping copy repeats
-// the pattern. With room for it in the window, the last eight bytes may run past the
-// match (into bytes not yet decoded, which later tokens write again).
+// the pattern. With room for it in the window, whole chunks of sixteen bytes (eight for
+// distances below sixteen) go at once, the first two whatever the length, and the last may
+// run past the match (into bytes not yet decoded, which later tokens write again).
 inline void copy_match(uint8_t* to, uint32_t distance, uint32_t length, uint32_t room) {
     const uint8_t* from = to - distance;
     uint32_t i = 0;
 #if !defined(__OPTIMIZE_SIZE__)
-    if (distance >= 8 && length + 8 <= room) {
-        for (; i < length; i += 8)
+    if (distance >= 16 && length + 32 <= room) {
+        memcpy(to, from, 16);
+        memcpy(to + 16, from + 16, 16); // the sixteen bytes lie before to + 16
+        for (i = 32; i < length; i += 16)
+            memcpy(to + i, from + i, 16); // the sixteen bytes lie before to + i
+        return;
+    }
+    if (distance >= 8 && length + 16 <= room) {
+        memcpy(to, from, 8);
+        memcpy(to + 8, from + 8, 8); // the eight bytes lie before to + 8
+        for (i = 16; i < length; i += 8)
             memcpy(to + i, from + i, 8); // the eight bytes lie before to + i
         return;
     }

@@ -3,19 +3,21 @@
 // exchange, and a rescale when the root count passes the threshold.
 #include "codec/model.h"
 
+#include <stddef.h>
 #include <string.h>
 
 namespace {
 
-// The extractor is built for size: it finds every leader by the scan, keeps no hints and
-// keeps the exchange step out of line.
+// The extractor is built for size: it finds every leader by the scan, keeps no hints,
+// keeps the exchange step out of line and has only the plain forms of the climb's steps.
 #if defined(__OPTIMIZE_SIZE__)
-constexpr bool run_hints = false;
+constexpr bool compact = true;
 #define MODEL_SMALL_OUT_OF_LINE __attribute__((noinline))
 #else
-constexpr bool run_hints = true;
+constexpr bool compact = false;
 #define MODEL_SMALL_OUT_OF_LINE
 #endif
+constexpr bool run_hints = !compact;
 
 inline bool is_leaf(const model_area* a, unsigned slot) {
     return a->content[slot] & MODEL_LEAF;
@@ -45,6 +47,34 @@ inline void exchange(model* m, unsigned x, unsigned y) {
     a->content[y] = c;
     repoint(a, x);
     repoint(a, y);
+}
+
+// repoint without a branch, for the climb, where whether a slot holds a leaf or a node
+// is hard to foresee: the map and the parent entries are one array of words (the map
+// first), so a leaf writes its map entry twice where a node writes both children's.
+inline void repoint_unbranched(model_area* a, unsigned slot) {
+    uint16_t* const words = reinterpret_cast<uint16_t*>(a);
+    const unsigned c = a->content[slot];
+    const unsigned leaf = c >> 15;
+    const unsigned i = leaf ? (c & MODEL_SYMBOL) : MODEL_SYMBOLS + c;
+    words[i] = uint16_t(slot);
+    words[i + (leaf ^ 1)] = uint16_t(slot);
+}
+static_assert(offsetof(model_area, parent) == sizeof(uint16_t) * MODEL_SYMBOLS,
+              "the parent entries follow the map");
+
+// exchange for the climb (the extractor's one exchange serves it).
+inline void exchange_unbranched(model* m, unsigned x, unsigned y) {
+    if (compact) return exchange(m, x, y);
+    model_area* a = m->a;
+    uint16_t w = a->weight[x];
+    a->weight[x] = a->weight[y];
+    a->weight[y] = w;
+    uint16_t c = a->content[x];
+    a->content[x] = a->content[y];
+    a->content[y] = c;
+    repoint_unbranched(a, x);
+    repoint_unbranched(a, y);
 }
 
 // The number of zero 16-bit lanes at the end of x that holds the highest-numbered of four
@@ -169,10 +199,24 @@ MODEL_SMALL_OUT_OF_LINE inline unsigned promote(model* m, unsigned n, unsigned b
     model_area* const a = m->a;
     const unsigned l = run_leader(m, n - 1, before);
     const bool leaves = a->content[l] & a->content[n] & MODEL_LEAF;
-    exchange(m, l, n);
-    model_top_exchanged(m, l, n, leaves);
+    exchange_unbranched(m, l, n);
+    // Most exchanges lie below the table's levels: one test of their places first (0 for
+    // both in the encoder, which keeps no table).
+    const model_top* const t = &m->top;
+    if (compact || __builtin_expect((t->place[l] | t->place[n]) != 0, 0))
+        model_top_exchanged(m, l, n, leaves);
     if (run_hints) m->lead[before & (MODEL_LEADS - 1)] = uint16_t(l + 1);
     return l;
+}
+
+// n, as a value the compiler cannot see through: each load indexed by it then scales the
+// index in the load itself rather than sharing an address computed once for both arrays,
+// which puts a step more on the climb's chain of loads.
+inline unsigned opaque(unsigned n) {
+#if defined(__GNUC__) && !defined(__OPTIMIZE_SIZE__)
+    __asm__("" : "+r"(n));
+#endif
+    return n;
 }
 
 // Adds 1 to the weights from slot n (not the root) up to the root. A node that now
@@ -190,13 +234,13 @@ void climb(model* m, unsigned n) {
     // n - 1 < last: n is a slot in use and not the root
     if (n - 1 < last) {
         for (unsigned guard = last + 1; guard != 0; guard--) {
-            const uint16_t w = ++weight[n];
+            const uint16_t w = ++weight[opaque(n)];
             const unsigned before = weight[n - 1];
             if (__builtin_expect(w > before && n > 1, 0))
                 n = promote(m, n, before);
             else if (run_hints)
                 lead[(w - 1u) & (MODEL_LEADS - 1)] = uint16_t(n + 1);
-            n = parent[n];
+            n = parent[opaque(n)];
             if (n - 1 >= last) break;
         }
     }

@@ -162,4 +162,52 @@ TEST(DecoderDamage, HandWrittenStreamDecodes) {
     EXPECT_EQ(d.data, (bytes{'x', 'y', 'x', 'y', 'x', 'y', 'x', 'y', 'x', 'y'}));
 }
 
+// A match of every copy form (a run of one byte, overlapping patterns, whole chunks of
+// eight or sixteen bytes with and without a tail) between varied literals: the bytes match
+// a copy one byte at a time, and the next match reads what the first wrote.
+struct copy_case {
+    uint32_t distance, length;
+};
+
+class DecoderCopy : public testing::TestWithParam<copy_case> {};
+
+// The class and extra bits of a distance or a length less one: floor(log2 v) and the rest.
+unsigned log2_of(uint32_t v) {
+    return 31u - unsigned(__builtin_clz(v));
+}
+
+TEST_P(DecoderCopy, MatchesCopyByteForByte) {
+    const copy_case t = GetParam();
+    writer w;
+    bytes expected;
+    for (unsigned i = 0; i < 70; i++) {
+        const uint8_t b = uint8_t(i * 37 + 11);
+        w.literal(b);
+        expected.push_back(b);
+    }
+    auto match = [&](uint32_t distance, uint32_t length) {
+        const unsigned c = log2_of(distance), k = log2_of(length - 1);
+        w.match(c, distance - (1u << c), k, length - 1 - (1u << k));
+        for (uint32_t i = 0; i < length; i++)
+            expected.push_back(expected[expected.size() - distance]);
+    };
+    match(t.distance, t.length);
+    w.literal('z');
+    expected.push_back('z');
+    match(t.distance + 1, t.length);
+    decoded d = decode(w.finish());
+    EXPECT_EQ(d.data, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, DecoderCopy,
+                         testing::Values(copy_case{1, 2}, copy_case{1, 40}, copy_case{2, 9},
+                                         copy_case{7, 23}, copy_case{8, 2}, copy_case{8, 8},
+                                         copy_case{8, 17}, copy_case{15, 16}, copy_case{16, 3},
+                                         copy_case{16, 16}, copy_case{16, 33}, copy_case{17, 32},
+                                         copy_case{31, 64}, copy_case{40, 5}, copy_case{63, 200}),
+                         [](const auto& info) {
+                             return "distance" + std::to_string(info.param.distance) + "_length" +
+                                    std::to_string(info.param.length);
+                         });
+
 } // namespace
