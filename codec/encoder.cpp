@@ -104,6 +104,18 @@ inline unsigned log2_floor(uint32_t v) {
     return 31 - __builtin_clz(v);
 }
 
+// Whether the code of symbol is at least bound bits long (as model_code counts them),
+// climbing at most bound levels.
+inline bool model_code_reaches(const model* m, unsigned symbol, unsigned bound) {
+    const model_area* a = m->a;
+    unsigned n = a->map[symbol], length = 0;
+    while (n != 0 && length < m->used) {
+        if (++length >= bound) return true;
+        n = a->parent[n];
+    }
+    return length >= bound;
+}
+
 // Codes a match when it costs fewer than 7 bits per byte; false when the literal is better.
 bool try_match(codec_encoder* e, uint32_t length, uint32_t distance) {
     unsigned c = log2_floor(distance), k = log2_floor(length - 1);
@@ -111,9 +123,10 @@ bool try_match(codec_encoder* e, uint32_t length, uint32_t distance) {
     // limit is rejected without climbing the tree for its code (far pairs, mostly).
     if ((c + k + 1) / length >= LITERAL_BITS_LIMIT) return false;
     unsigned symbol = MODEL_FIRST_MATCH + c * e->tree.width + k;
+    // bits / length >= 7 exactly when the code is at least 7 * length - c - k bits long:
+    // a climb that stops there tells without the whole code (deep, rarely coded symbols).
+    if (model_code_reaches(&e->tree, symbol, LITERAL_BITS_LIMIT * length - c - k)) return false;
     model_code_bits code = model_code(&e->tree, symbol);
-    unsigned bits = code.length + c + k;
-    if (bits / length >= LITERAL_BITS_LIMIT) return false;
     put_code(e, symbol, code);
     put_msb_first(e, distance, c);
     put_msb_first(e, length - 1, k);
