@@ -96,6 +96,11 @@ void put_code(codec_encoder* e, unsigned symbol, model_code_bits code) {
 }
 
 void code_symbol(codec_encoder* e, unsigned symbol) {
+    model_code_bits code;
+    if (model_code_update(&e->tree, symbol, &code)) {
+        put_code(e, symbol, code);
+        return;
+    }
     put_code(e, symbol, model_code(&e->tree, symbol));
     model_update(&e->tree, symbol);
 }
@@ -126,11 +131,9 @@ bool try_match(codec_encoder* e, uint32_t length, uint32_t distance) {
     // bits / length >= 7 exactly when the code is at least 7 * length - c - k bits long:
     // a climb that stops there tells without the whole code (deep, rarely coded symbols).
     if (model_code_reaches(&e->tree, symbol, LITERAL_BITS_LIMIT * length - c - k)) return false;
-    model_code_bits code = model_code(&e->tree, symbol);
-    put_code(e, symbol, code);
+    code_symbol(e, symbol);
     put_msb_first(e, distance, c);
     put_msb_first(e, length - 1, k);
-    model_update(&e->tree, symbol);
     return true;
 }
 

@@ -247,6 +247,55 @@ void climb(model* m, unsigned n) {
     root_step(m);
 }
 
+// Takes back the weights a climb without exchange added to the levels from slot n up.
+void take_back(model* m, unsigned n, unsigned levels) {
+    for (; levels > 0; levels--, n = m->a->parent[n])
+        m->a->weight[n]--;
+}
+
+// climb from the leaf n of a symbol whose code is wanted as well, as model_code gives it
+// before the update. Up to the first exchange the climb goes through the very slots of
+// that code, and until then it has changed weights and run starts only: the code's
+// parent entries are as they were. So each level adds its bit; at the first exchange the
+// rest of the code is read off the parent entries before the exchange, and the climb goes
+// on as climb() does. A code longer than 64 bits takes back the weights it added (the
+// levels so far had no exchange, so they are the same slots) and returns length 0.
+model_code_bits climb_coding(model* m, unsigned n) {
+    model_area* const a = m->a;
+    uint16_t* const weight = a->weight;
+    const uint16_t* const parent = a->parent;
+    uint16_t* const lead = m->lead;
+    const unsigned last = m->used - 1, leaf = n;
+    uint64_t bits = 0;
+    for (unsigned length = 1;; length++) {
+        bits = bits << 1 | ((n & 1) ^ 1);
+        const uint16_t w = ++weight[opaque(n)];
+        const unsigned before = weight[n - 1];
+        if (__builtin_expect(w > before && n > 1, 0)) {
+            unsigned total = length;
+            for (unsigned p = parent[n]; p != 0; p = parent[p], total++) {
+                if (total == 64) {
+                    take_back(m, leaf, length);
+                    return {0, 0};
+                }
+                bits = bits << 1 | ((p & 1) ^ 1);
+            }
+            climb(m, parent[promote(m, n, before)]);
+            return {bits, total};
+        }
+        lead[(w - 1u) & (MODEL_LEADS - 1)] = uint16_t(n + 1);
+        n = parent[opaque(n)];
+        if (n - 1 >= last) {
+            root_step(m);
+            return {bits, length};
+        }
+        if (length == 64) {
+            take_back(m, leaf, length);
+            return {0, 0};
+        }
+    }
+}
+
 // First occurrence of the symbol whose zero-weight leaf is slot n: the leaf moves to the
 // front of the zero-weight region (the first child under the zero boundary), gets weight
 // 1, and the boundary moves to its parent, from which the climb goes on.
@@ -402,6 +451,19 @@ inline void update_at(model* m, unsigned symbol, unsigned n) {
 }
 
 } // namespace
+
+bool model_code_update(model* m, unsigned symbol, model_code_bits* code) {
+    const unsigned n = m->a->map[symbol];
+    // Leaves at or after the zero boundary change the tree before they climb.
+    if (compact || n >= m->zero) {
+        *code = model_code(m, symbol);
+        if (code->length > 64) return false;
+        update_at(m, symbol, n);
+        return true;
+    }
+    *code = climb_coding(m, n);
+    return code->length != 0;
+}
 
 void model_update(model* m, unsigned symbol) {
     update_at(m, symbol, m->a->map[symbol]);

@@ -91,6 +91,10 @@ model_code_bits model_code(const model* m, unsigned symbol);
 // first; returns their number (the code length). path holds MODEL_SLOTS entries.
 unsigned model_code_slots(const model* m, unsigned symbol, uint16_t* path);
 
+// model_code followed by model_update, in one climb for most symbols. False (the model
+// left as it was) when the code is longer than 64 bits: model_code_slots gives its path.
+bool model_code_update(model* m, unsigned symbol, model_code_bits* code);
+
 // Records one occurrence of symbol; may restructure the tree and rescale.
 void model_update(model* m, unsigned symbol);
 // The same for the symbol of the leaf in slot leaf (the map leads there): the decoder

@@ -275,11 +275,19 @@ TEST_P(ModelAgainstReference, SameAreaAfterEveryUpdate) {
         ASSERT_TRUE(!fast.ordered || first_disorder(fast) == MODEL_SLOTS) << "growth, step " << i;
         const unsigned present = MODEL_FIRST_MATCH + plain.classes * c.width;
         const unsigned symbol = next_symbol(c, rng, i, present, burst_symbol, burst_left);
-        // The decoder's way (from the leaf its walk reached) on every other step.
-        if (i % 2)
-            model_update_leaf(&fast, fast.a->map[symbol]);
-        else
+        // In turn: the plain update, the decoder's way (from the leaf its walk reached) and
+        // the encoder's (the code as it was before the update, from the same climb).
+        if (i % 3 == 0) {
             model_update(&fast, symbol);
+        } else if (i % 3 == 1) {
+            model_update_leaf(&fast, fast.a->map[symbol]);
+        } else {
+            const model_code_bits before = model_code(&plain, symbol);
+            model_code_bits code;
+            ASSERT_TRUE(model_code_update(&fast, symbol, &code)) << "step " << i;
+            ASSERT_EQ(code.length, before.length) << "step " << i << ", symbol " << symbol;
+            ASSERT_EQ(code.bits, before.bits) << "step " << i << ", symbol " << symbol;
+        }
         reference::update(&plain, symbol);
         ASSERT_EQ(difference(fast, plain), "") << "step " << i << ", symbol " << symbol;
         ASSERT_TRUE(!fast.ordered || first_disorder(fast) == MODEL_SLOTS) << "step " << i;
