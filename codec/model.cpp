@@ -224,12 +224,14 @@ inline unsigned opaque(unsigned n) {
 // weights before it, which keeps the weights in slot order. The walk ends after the slots
 // in use (and at a parent entry past them), whatever a damaged stream did to the tree.
 // The slot whose weight grew was the first of its run, so the run it left now starts one
-// slot later: that is recorded for run_leader.
-void climb(model* m, unsigned n) {
+// slot later: with record_runs that is recorded for run_leader. The decoder gains from
+// it on text and binary data; the encoder, whose climbs mostly start with an exchange
+// (literals of already compressed data), does better with the exchanges' records alone.
+template <bool record_runs> void climb_from(model* m, unsigned n) {
     model_area* const a = m->a;
     uint16_t* const weight = a->weight;
     const uint16_t* const parent = a->parent;
-    uint16_t* const lead = m->lead;
+    [[maybe_unused]] uint16_t* const lead = m->lead;
     const unsigned last = m->used - 1;
     // n - 1 < last: n is a slot in use and not the root
     if (n - 1 < last) {
@@ -238,13 +240,17 @@ void climb(model* m, unsigned n) {
             const unsigned before = weight[n - 1];
             if (__builtin_expect(w > before && n > 1, 0))
                 n = promote(m, n, before);
-            else if (run_hints)
+            else if (run_hints && record_runs)
                 lead[(w - 1u) & (MODEL_LEADS - 1)] = uint16_t(n + 1);
             n = parent[opaque(n)];
             if (n - 1 >= last) break;
         }
     }
     root_step(m);
+}
+
+void climb(model* m, unsigned n) {
+    climb_from<true>(m, n);
 }
 
 // Takes back the weights a climb without exchange added to the levels from slot n up.
@@ -258,13 +264,13 @@ void take_back(model* m, unsigned n, unsigned levels) {
 // that code, and until then it has changed weights and run starts only: the code's
 // parent entries are as they were. So each level adds its bit; at the first exchange the
 // rest of the code is read off the parent entries before the exchange, and the climb goes
-// on as climb() does. A code longer than 64 bits takes back the weights it added (the
-// levels so far had no exchange, so they are the same slots) and returns length 0.
+// on as the climb does (without the run starts of its plain levels). A code longer than 64 bits
+// takes back the weights it added (the levels so far had no exchange, so they are the same slots)
+// and returns length 0.
 model_code_bits climb_coding(model* m, unsigned n) {
     model_area* const a = m->a;
     uint16_t* const weight = a->weight;
     const uint16_t* const parent = a->parent;
-    uint16_t* const lead = m->lead;
     const unsigned last = m->used - 1, leaf = n;
     uint64_t bits = 0;
     for (unsigned length = 1;; length++) {
@@ -280,10 +286,9 @@ model_code_bits climb_coding(model* m, unsigned n) {
                 }
                 bits = bits << 1 | ((p & 1) ^ 1);
             }
-            climb(m, parent[promote(m, n, before)]);
+            climb_from<false>(m, parent[promote(m, n, before)]);
             return {bits, total};
         }
-        lead[(w - 1u) & (MODEL_LEADS - 1)] = uint16_t(n + 1);
         n = parent[opaque(n)];
         if (n - 1 >= last) {
             root_step(m);
