@@ -36,8 +36,9 @@ inline void repoint(model_area* a, unsigned slot) {
 }
 
 // Exchanges weight and content of slots x < y (their parent entries stay with the
-// positions).
-inline void exchange(model* m, unsigned x, unsigned y) {
+// positions); Repoint makes the map and parent entries follow.
+template <void (*Repoint)(model_area*, unsigned)>
+inline void exchange_with(model* m, unsigned x, unsigned y) {
     model_area* a = m->a;
     uint16_t w = a->weight[x];
     a->weight[x] = a->weight[y];
@@ -45,8 +46,12 @@ inline void exchange(model* m, unsigned x, unsigned y) {
     uint16_t c = a->content[x];
     a->content[x] = a->content[y];
     a->content[y] = c;
-    repoint(a, x);
-    repoint(a, y);
+    Repoint(a, x);
+    Repoint(a, y);
+}
+
+inline void exchange(model* m, unsigned x, unsigned y) {
+    exchange_with<repoint>(m, x, y);
 }
 
 // repoint without a branch, for the climb, where whether a slot holds a leaf or a node
@@ -66,15 +71,7 @@ static_assert(offsetof(model_area, parent) == sizeof(uint16_t) * MODEL_SYMBOLS,
 // exchange for the climb (the extractor's one exchange serves it).
 inline void exchange_unbranched(model* m, unsigned x, unsigned y) {
     if (compact) return exchange(m, x, y);
-    model_area* a = m->a;
-    uint16_t w = a->weight[x];
-    a->weight[x] = a->weight[y];
-    a->weight[y] = w;
-    uint16_t c = a->content[x];
-    a->content[x] = a->content[y];
-    a->content[y] = c;
-    repoint_unbranched(a, x);
-    repoint_unbranched(a, y);
+    exchange_with<repoint_unbranched>(m, x, y);
 }
 
 // The number of zero 16-bit lanes at the end of x that holds the highest-numbered of four
