@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -65,4 +66,16 @@ std::string ReadFile(const std::string& path) {
     std::stringstream bytes;
     bytes << file.rdbuf();
     return bytes.str();
+}
+
+std::map<std::string, std::string> FolderEntries(const std::string& dir) {
+    std::map<std::string, std::string> all;
+    for (auto& e : std::filesystem::directory_iterator(dir)) {
+        struct stat st {};
+        lstat(e.path().c_str(), &st);
+        all[e.path().filename().string()] = std::to_string(st.st_mode) + " " +
+                                            std::to_string(st.st_mtime) + " " +
+                                            ReadFile(e.path().string());
+    }
+    return all;
 }

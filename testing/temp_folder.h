@@ -3,6 +3,7 @@
 // at the end.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -37,3 +38,7 @@ std::string MakeTempFolder();
 void WriteFile(const std::string& path, std::string_view bytes);
 // The whole file; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
+
+// Every entry of a folder (not below it) by name: its mode, time stamp and bytes, for
+// comparing what two runs left in their folders.
+std::map<std::string, std::string> FolderEntries(const std::string& dir);

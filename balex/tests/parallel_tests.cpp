@@ -18,19 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Every file under a folder with its bytes and mode.
-std::map<std::string, std::string> Contents(const std::string& dir) {
-    std::map<std::string, std::string> all;
-    for (auto& e : fs::directory_iterator(dir)) {
-        struct stat st;
-        lstat(e.path().c_str(), &st);
-        all[e.path().filename().string()] = std::to_string(st.st_mode) + " " +
-                                            std::to_string(st.st_mtime) + " " +
-                                            ReadBytesOf(e.path().string());
-    }
-    return all;
-}
-
 class ParallelTest : public TempDirTest {
   protected:
     void SetUp() override {
@@ -124,7 +111,7 @@ TEST_P(ParallelExtractTest, SameFilesScreensAndQuestions) {
         }
         ProgramResult r = Extract(workers, "ARCH.EXE", dir, c.answers, c.options);
         std::string screens = Screens(r.out, dir) + "\nstatus " + std::to_string(r.status);
-        std::map<std::string, std::string> files = Contents(dir);
+        std::map<std::string, std::string> files = FolderEntries(dir);
         if (workers == 1) {
             first = files;
             first_screens = screens;
@@ -175,7 +162,7 @@ TEST_F(ParallelTest, HostileArchivesTheSameWay) {
             ProgramResult r = Extract(i ? 6 : 1, "H.EXE", dir, "yyyyyy");
             EXPECT_EQ(r.status, 1) << r.out;
             screens[i] = Screens(r.out, dir);
-            files[i] = Contents(dir);
+            files[i] = FolderEntries(dir);
         }
         EXPECT_EQ(screens[0], screens[1]);
         EXPECT_TRUE(files[0] == files[1]);

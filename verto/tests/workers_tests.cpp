@@ -69,18 +69,6 @@ class WorkersTest : public TempDirTest, public ::testing::WithParamInterface<Wor
         unsetenv("VERTO_WORKERS");
         return r;
     }
-    // Every entry: its mode, time stamp and bytes.
-    static std::map<std::string, std::string> Contents(const std::string& dir) {
-        std::map<std::string, std::string> all;
-        for (auto& e : fs::directory_iterator(dir)) {
-            struct stat st;
-            lstat(e.path().c_str(), &st);
-            all[e.path().filename().string()] = std::to_string(st.st_mode) + " " +
-                                                std::to_string(st.st_mtime) + " " +
-                                                ReadBytes(e.path().string());
-        }
-        return all;
-    }
     static time_t MTime(const std::string& path) {
         struct stat st;
         return stat(path.c_str(), &st) == 0 ? st.st_mtime : -1;
@@ -99,7 +87,7 @@ TEST_P(WorkersTest, SameScreensFilesAndTimeStamps) {
         std::string screens = r.out;
         for (size_t at; (at = screens.find(dir)) != std::string::npos;)
             screens.erase(at, dir.size());
-        std::map<std::string, std::string> files = Contents(dir);
+        std::map<std::string, std::string> files = FolderEntries(dir);
         for (const auto& [name, _] : files)
             EXPECT_EQ(name.rfind(".verto-", 0), std::string::npos) << "left behind: " << name;
         EXPECT_EQ(files.size(), size_t(c.before + c.after + 1));
