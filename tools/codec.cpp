@@ -10,6 +10,8 @@
 
 namespace {
 
+enum { STREAM_BUFFER = 256 * 1024 };
+
 struct files {
     FILE* in = nullptr;
     FILE* out = nullptr;
@@ -115,6 +117,11 @@ int main(int argc, char** argv) {
     if (!f.in) return fail("cannot open", f.in_name);
     f.out = fopen(f.out_name, "wb");
     if (!f.out) return fail("cannot create", f.out_name);
+    // The engines hand over a few kilobytes per step: large stream buffers keep that from
+    // becoming a system call per step.
+    static char in_buffer[STREAM_BUFFER], out_buffer[STREAM_BUFFER];
+    setvbuf(f.in, in_buffer, _IOFBF, sizeof in_buffer);
+    setvbuf(f.out, out_buffer, _IOFBF, sizeof out_buffer);
     int status = argv[1][0] == 'e' ? encode_file(f) : decode_file(f);
     if (f.out && fclose(f.out) != 0 && status == 0) status = fail("cannot write", f.out_name);
     f.out = nullptr;
