@@ -131,28 +131,27 @@ bool start_stream(codec_decoder* dec) {
     return true;
 }
 
+// Copies whole chunks of Chunk bytes from from to to, the first two whatever the length,
+// the last possibly running past length; distance >= Chunk, so every chunk read lies
+// before the one written.
+template <uint32_t Chunk>
+inline void copy_chunks(uint8_t* to, const uint8_t* from, uint32_t length) {
+    memcpy(to, from, Chunk);
+    memcpy(to + Chunk, from + Chunk, Chunk);
+    for (uint32_t i = 2 * Chunk; i < length; i += Chunk)
+        memcpy(to + i, from + i, Chunk);
+}
+
 // Copies a match of length bytes from distance bytes back; an overlapping copy repeats
 // the pattern. With room for it in the window, whole chunks of sixteen bytes (eight for
-// distances below sixteen) go at once, the first two whatever the length, and the last may
-// run past the match (into bytes not yet decoded, which later tokens write again).
+// distances below sixteen) go at once, and the last may run past the match (into bytes
+// not yet decoded, which later tokens write again).
 inline void copy_match(uint8_t* to, uint32_t distance, uint32_t length, uint32_t room) {
     const uint8_t* from = to - distance;
     uint32_t i = 0;
 #if !defined(__OPTIMIZE_SIZE__)
-    if (distance >= 16 && length + 32 <= room) {
-        memcpy(to, from, 16);
-        memcpy(to + 16, from + 16, 16); // the sixteen bytes lie before to + 16
-        for (i = 32; i < length; i += 16)
-            memcpy(to + i, from + i, 16); // the sixteen bytes lie before to + i
-        return;
-    }
-    if (distance >= 8 && length + 16 <= room) {
-        memcpy(to, from, 8);
-        memcpy(to + 8, from + 8, 8); // the eight bytes lie before to + 8
-        for (i = 16; i < length; i += 8)
-            memcpy(to + i, from + i, 8); // the eight bytes lie before to + i
-        return;
-    }
+    if (distance >= 16 && length + 32 <= room) return copy_chunks<16>(to, from, length);
+    if (distance >= 8 && length + 16 <= room) return copy_chunks<8>(to, from, length);
 #else
     (void)room;
 #endif

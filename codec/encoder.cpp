@@ -109,18 +109,6 @@ inline unsigned log2_floor(uint32_t v) {
     return 31 - __builtin_clz(v);
 }
 
-// Whether the code of symbol is at least bound bits long (as model_code counts them),
-// climbing at most bound levels.
-inline bool model_code_reaches(const model* m, unsigned symbol, unsigned bound) {
-    const model_area* a = m->a;
-    unsigned n = a->map[symbol], length = 0;
-    while (n != 0 && length < m->used) {
-        if (++length >= bound) return true;
-        n = a->parent[n];
-    }
-    return length >= bound;
-}
-
 // Codes a match when it costs fewer than 7 bits per byte; false when the literal is better.
 bool try_match(codec_encoder* e, uint32_t length, uint32_t distance) {
     unsigned c = log2_floor(distance), k = log2_floor(length - 1);

@@ -210,7 +210,7 @@ __attribute__((always_inline)) inline bool add_step(dictionary* d, add_walk& w) 
         length += first_difference(x, y);
         other_first = string_order(y) < string_order(x);
     } else {
-        // eight bytes or more agree, or the limit is near
+        // the bytes compared above all agree (eight or sixteen), or the limit is near
         if (back == w.hint_back && w.hint_length > length) length = w.hint_length;
         length = extend_common(w.s, cs, length, w.limit);
         if (length == CODEC_MAX_LENGTH) {

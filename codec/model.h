@@ -87,6 +87,18 @@ inline void model_grow(model* m, uint32_t h) {
 // The code of a symbol present in the tree.
 model_code_bits model_code(const model* m, unsigned symbol);
 
+// Whether the code of symbol is at least bound bits long (as model_code counts them),
+// climbing at most bound levels: enough to tell that a match would cost too much.
+inline bool model_code_reaches(const model* m, unsigned symbol, unsigned bound) {
+    const model_area* a = m->a;
+    unsigned n = a->map[symbol], length = 0;
+    while (n != 0 && length < m->used) {
+        if (++length >= bound) return true;
+        n = a->parent[n];
+    }
+    return length >= bound;
+}
+
 // Writes the slots from the leaf of symbol up to (excluding) the root into path, leaf
 // first; returns their number (the code length). path holds MODEL_SLOTS entries.
 unsigned model_code_slots(const model* m, unsigned symbol, uint16_t* path);
