@@ -1,12 +1,12 @@
 #include "Support.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "livetext/View.h"
+#include "testing/headless_kestra.h"
 
 std::string NumberedLines(int count) {
     std::string text;
@@ -117,15 +117,10 @@ uint32_t Picture::At(int x, int y) const {
 }
 
 Picture LoadPicture(const std::string& path) {
+    Shot shot = ReadShot(path);
     Picture picture;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return picture;
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-    picture.rgb = std::move(pixels);
+    picture.width = shot.width;
+    picture.height = shot.height;
+    picture.rgb = std::move(shot.rgb);
     return picture;
 }
