@@ -118,12 +118,14 @@ void consider(const char* entry, void* context) {
 
 // The listing of the current directory while a program fills it (dos_listing_start): its
 // names by their lower-case form, each the smallest in byte order of those that share it.
-enum { LISTING_SLOTS = 1 << 17, LISTING_POOL = 1 << 21 };
+// At most half the slots are taken, so a probe always ends at an empty one.
+enum { LISTING_SLOTS = 1 << 17, LISTING_NAMES = LISTING_SLOTS / 2, LISTING_POOL = 1 << 21 };
 struct Listing {
     bool active;
     uint32_t slots[LISTING_SLOTS]; // pool offset + 1, 0 empty
     char pool[LISTING_POOL];
-    uint32_t used;
+    uint32_t used;  // bytes of the pool
+    uint32_t names; // slots taken
 };
 Listing listing;
 
@@ -140,12 +142,13 @@ uint32_t* listing_slot(const char* name, int n) {
 void listing_add(const char* name, void*) {
     int n = int(strlen(name));
     // Full: the directory is searched as it stands from now on.
-    if (listing.used + uint32_t(n) + 1 > LISTING_POOL || listing.used > LISTING_SLOTS * 8) {
+    if (listing.used + uint32_t(n) + 1 > LISTING_POOL || listing.names >= LISTING_NAMES) {
         listing.active = false;
         return;
     }
     uint32_t* slot = listing_slot(name, n);
     if (*slot && strcmp(name, listing.pool + *slot - 1) >= 0) return;
+    if (*slot == 0) listing.names++;
     memcpy(listing.pool + listing.used, name, size_t(n) + 1);
     *slot = listing.used + 1;
     listing.used += uint32_t(n) + 1;
@@ -236,6 +239,7 @@ int dos_name_compare(const char* a, const char* b) {
 void dos_listing_start() {
     listing.active = false;
     listing.used = 0;
+    listing.names = 0;
     memset(listing.slots, 0, sizeof listing.slots);
     listing.active = for_each_entry(".", listing_add, nullptr);
 }

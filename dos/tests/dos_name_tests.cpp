@@ -84,6 +84,18 @@ TEST_F(DosNameTest, ListingLacksOnlyNamesNeverSeen) {
     EXPECT_FALSE(dos_listing_lacks("other.txt"));
 }
 
+// A folder of more names than the listing holds: it gives way to the directory itself,
+// and every look-up still ends with the right answer.
+TEST_F(DosNameTest, AFullListingGivesWayToTheDirectory) {
+    dos_listing_start();
+    for (int i = 0; i < 140000; i++)
+        dos_listing_add(std::to_string(i).c_str());
+    EXPECT_FALSE(dos_listing_lacks("new.txt")) << "a listing that gave way knows nothing";
+    EXPECT_EQ(Resolve("B.TXT", false), "B.txt");
+    EXPECT_EQ(Resolve("new.txt", true), "new.txt");
+    dos_listing_end();
+}
+
 TEST(DosNameCompare, IgnoresLetterCaseOnly) {
     EXPECT_EQ(dos_name_compare("ABC.TXT", "abc.txt"), 0);
     EXPECT_LT(dos_name_compare("ABC", "abd"), 0);
