@@ -370,8 +370,12 @@ int balex_run(int argc, char** argv) {
     if (prepare_output()) {
         engine_sizes sizes;
         if (engine_plan(SELECTOR, &sizes)) {
-            engine_block_size = size_t(sizes.preferred) * CODEC_UNIT;
-            engine_block = static_cast<uint8_t*>(malloc(engine_block_size));
+            // the fast size searches sooner for the same matches; the preferred size will do
+            for (uint32_t units : {sizes.fast, sizes.preferred}) {
+                engine_block_size = size_t(units) * CODEC_UNIT;
+                engine_block = static_cast<uint8_t*>(malloc(engine_block_size));
+                if (engine_block) break;
+            }
         }
         if (!engine_block) {
             report_failure(" Unable to allocate memory");

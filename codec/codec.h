@@ -74,6 +74,9 @@ struct engine_sizes {
     uint32_t minimum;
     uint32_t preferred;
     uint32_t maximum;
+    // Encoder only: room for a faster match search (four-byte tree buckets and tables for
+    // the shorter matches); a block of this size or more finds the same matches sooner.
+    uint32_t fast;
 };
 
 // Window size H for a dictionary-size selector s (0 ... 255): f(0) = 32,768, f(255) = 512,
@@ -100,6 +103,11 @@ unsigned progress_percent(const codec_progress* progress);
 // progress total is defined before the first progress_set_total. The fields other than
 // `progress` belong to the engine.
 
+// How the match tree's buckets are keyed: chosen from the first bytes of the input (four
+// bytes where matches are many and the block has room for the short match tables), or
+// fixed. The matches, and so the stream, are the same every way.
+enum class encoder_buckets : uint8_t { chosen, two_bytes, four_bytes };
+
 struct codec_encoder {
     codec_progress progress;
     model tree;
@@ -121,6 +129,8 @@ struct codec_encoder {
     bool started;         // the normal phase has begun
     bool input_ended;     // end = N
     bool chain;           // the chain walk in place of the match tree
+    uint8_t* short_room;  // room for the short match tables (null: the block has none)
+    encoder_buckets buckets;
     encoder_phase phase;
 };
 
@@ -169,6 +179,9 @@ uint32_t encoder_window(const codec_encoder* e);
 // Makes encoder e (after encoder_init) search with the chain walk of the dictionary
 // instead of the match tree: the same matches, so the same stream, only slower.
 void encoder_use_chain_dictionary(codec_encoder* e, bool on);
+
+// Fixes how encoder e (after encoder_init, before its first step) keys its tree buckets.
+void encoder_choose_buckets(codec_encoder* e, encoder_buckets choice);
 
 // ---- decoder --------------------------------------------------------------------------
 

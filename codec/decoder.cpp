@@ -215,6 +215,7 @@ bool decoder_check_header(const uint8_t* header, engine_sizes* sizes) {
     sizes->minimum = m + MIN_BUFFER_UNITS + MIN_BUFFER_UNITS + MODEL_AREA_UNITS;
     sizes->preferred = m + PREFERRED_BUFFER_UNITS + PREFERRED_BUFFER_UNITS + MODEL_AREA_UNITS;
     sizes->maximum = MAX_BUFFER_UNITS + MAX_BUFFER_UNITS + MODEL_AREA_UNITS;
+    sizes->fast = sizes->preferred;
     return true;
 }
 

@@ -1,6 +1,8 @@
 // Bucket, group and chain walks of the encoder's dictionary.
 #include "codec/dictionary.h"
 
+#include "codec/short_matches.h"
+
 #include <string.h>
 
 namespace {
@@ -15,6 +17,9 @@ inline bool sorts_before(const uint8_t* a, const uint8_t* b, uint32_t length, ui
 void dict_reset(dictionary* d) {
     static_assert(DICT_EMPTY == 0xFFFF, "every byte of an empty entry is 0xFF");
     memset(d->buckets, 0xFF, sizeof(uint16_t) << d->bucket_bits);
+    if (d->pair_last == nullptr) return;
+    memset(d->pair_last, 0xFF, sizeof(uint16_t) * PAIR_ENTRIES);
+    memset(d->triple_head, 0xFF, sizeof(uint16_t) << TRIPLE_BITS);
 }
 
 dict_match dict_insert(dictionary* d, uint32_t limit) {

@@ -25,6 +25,11 @@ struct dictionary {
     uint32_t hint_position;
     uint32_t hint_back;
     uint32_t hint_length;
+    // With room for them (a larger block), the match tree keys its buckets on four bytes
+    // and these tables find the shorter matches exactly (null: two-byte buckets, no tables).
+    uint16_t* pair_last;   // 65,536 entries: node of the newest position with each two bytes
+    uint16_t* triple_head; // 2^TRIPLE_BITS: node of the newest position with each triple hash
+    uint16_t* triple_prev; // H entries: the next older position with the same triple hash
 };
 
 // The bytes at a position of the window.
@@ -48,6 +53,15 @@ inline unsigned key_of(const uint8_t* s) {
 // each byte would put letters together with the punctuation and digits that share them).
 inline unsigned bucket_of(const dictionary* d, const uint8_t* s) {
     return (key_of(s) * 0x9E3779B1u) >> (32 - d->bucket_bits);
+}
+
+// The match tree's bucket of the string at s: its first four bytes hashed when the short
+// match tables are there, otherwise its two bytes as in the chain dictionary.
+inline unsigned tree_bucket(const dictionary* d, const uint8_t* s) {
+    if (d->pair_last == nullptr) return bucket_of(d, s);
+    uint32_t v;
+    memcpy(&v, s, sizeof v);
+    return (v * 0x9E3779B1u) >> (32 - d->bucket_bits);
 }
 
 // Common prefix of a and b from length on, at most limit (eight bytes at a time while they

@@ -9,6 +9,7 @@
 #include "codec/match_tree.h"
 #include "codec/model.h"
 #include "codec/progress.h"
+#include "codec/short_matches.h"
 
 namespace {
 
@@ -23,15 +24,26 @@ struct block_layout {
     uint32_t history;
     unsigned bucket_bits;
     uint32_t input, output;
+    bool short_tables; // four-byte tree buckets with the short match tables
 };
 
 uint32_t link_bytes(uint32_t history) {
     return round16(2 * history);
 }
 
+uint32_t short_table_bytes(uint32_t history) {
+    return 2 * PAIR_ENTRIES + (2u << TRIPLE_BITS) + link_bytes(history);
+}
+
 uint32_t layout_bytes(const block_layout& l) {
     return MODEL_AREA_BYTES + (2u << l.bucket_bits) + 2 * link_bytes(l.history) + l.input +
-           l.output;
+           l.output + (l.short_tables ? short_table_bytes(l.history) : 0);
+}
+
+// The layout of the fast size: the widest bucket table, the short match tables, the
+// largest input buffer and the preferred output buffer.
+block_layout fast_layout(uint32_t history) {
+    return {history, MAX_BUCKET_BITS, MAX_BUFFER, PREFERRED_BUFFER, true};
 }
 
 uint32_t min_input(uint32_t history) {
@@ -224,6 +236,51 @@ bool code_position(codec_encoder* e, uint32_t p, uint32_t limit) {
     return true;
 }
 
+// Whether four-byte tree buckets are likely to pay on data that starts with these bytes.
+// They save nodes on every position inserted inside a match and cost table look-ups on
+// every search that finds no match of four bytes, which is every search on compressed
+// data; so a quick greedy parse of the first bytes (four-byte matches through a small hash
+// table) counts both, and they pay when positions inside matches are at least half as many
+// (measured: shared libraries, with 0.8 inside per one alone, gain 10 %; half compressed data, 0.5,
+// breaks even).
+bool matches_pay(const uint8_t* s, uint32_t n) {
+    enum { SAMPLE = 32768, SEEN_BITS = 12, SEEN_EMPTY = 0xFFFF };
+    uint16_t seen[1u << SEEN_BITS];
+    memset(seen, 0xFF, sizeof seen);
+    if (n > SAMPLE) n = SAMPLE;
+    uint32_t inside = 0, alone = 0;
+    for (uint32_t i = 0; i + 4 <= n;) {
+        uint32_t v, u;
+        memcpy(&v, s + i, sizeof v);
+        uint16_t& last = seen[(v * 0x9E3779B1u) >> (32 - SEEN_BITS)];
+        const uint32_t j = last;
+        last = uint16_t(i);
+        if (j != SEEN_EMPTY && (memcpy(&u, s + j, sizeof u), u == v)) {
+            const uint32_t length = uint32_t(extend(s + i, s + j, 4, n - i));
+            inside += length - 1;
+            i += length;
+        } else {
+            alone++;
+            i++;
+        }
+    }
+    return inside > 0 && 2 * inside >= alone;
+}
+
+// Before the first position is coded: four-byte tree buckets with the short match tables,
+// when the block has room for them and the data is likely to pay for them.
+void choose_buckets(codec_encoder* e) {
+    uint8_t* room = e->short_room;
+    e->short_room = nullptr;
+    if (room == nullptr || e->buckets == encoder_buckets::two_bytes) return;
+    if (e->buckets == encoder_buckets::chosen && !matches_pay(e->input, e->end - e->base)) return;
+    dictionary* d = &e->dict;
+    d->pair_last = reinterpret_cast<uint16_t*>(room);
+    d->triple_head = reinterpret_cast<uint16_t*>(room + 2 * PAIR_ENTRIES);
+    d->triple_prev = reinterpret_cast<uint16_t*>(room + 2 * PAIR_ENTRIES + (2u << TRIPLE_BITS));
+    dict_reset(d);
+}
+
 int need_input(codec_encoder* e, step_area* area) {
     // Keep the window history and the bytes not yet coded; read behind them.
     uint32_t keep_from = e->oldest;
@@ -269,6 +326,7 @@ bool engine_plan(unsigned selector, engine_sizes* sizes) {
     sizes->preferred = MODEL_AREA_UNITS + buckets_min + links + MIN_BUFFER_UNITS +
                        PREFERRED_BUFFER_UNITS + window_units + PREFERRED_BUFFER_UNITS;
     sizes->maximum = MODEL_AREA_UNITS + buckets_max + links + MAX_BUFFER_UNITS + MAX_BUFFER_UNITS;
+    sizes->fast = units(layout_bytes(fast_layout(h)));
     return true;
 }
 
@@ -279,9 +337,11 @@ bool encoder_init(codec_encoder* e, unsigned selector, void* block, size_t block
     if (block_size > BLOCK_SIZE_LIMIT) block_size = BLOCK_SIZE_LIMIT;
     const uint32_t size = uint32_t(block_size);
 
-    block_layout l = {window_size(selector), MIN_BUCKET_BITS, 0, MIN_BUFFER};
+    block_layout l = {window_size(selector), MIN_BUCKET_BITS, 0, MIN_BUFFER, false};
     l.input = min_input(l.history);
-    if (layout_bytes(l) > size) {
+    if (layout_bytes(fast_layout(l.history)) <= size) {
+        l = fast_layout(l.history);
+    } else if (layout_bytes(l) > size) {
         // Largest window (a multiple of 16) whose link arrays and minimum buffers fit.
         uint32_t fixed =
             MODEL_AREA_BYTES + (2u << MIN_BUCKET_BITS) + MIN_BUFFER + CODEC_MAX_LENGTH + MIN_BUFFER;
@@ -311,6 +371,8 @@ bool encoder_init(codec_encoder* e, unsigned selector, void* block, size_t block
     p += l.input;
     e->output = p;
     e->output_size = l.output;
+    p += l.output;
+    if (l.short_tables) e->short_room = p; // taken when the first bytes show they pay
     e->dict.window = l.history;
     e->dict.buffer = e->input;
     e->dict.base = 0;
@@ -354,6 +416,7 @@ int encoder_step(codec_encoder* e, uint32_t n, step_area* area) {
     const uint32_t max_length = CODEC_MAX_LENGTH;
     for (;;) {
         const uint32_t p = e->next;
+        if (p == 0 && (e->started || e->input_ended || e->end > max_length + 1)) choose_buckets(e);
         uint32_t limit;
         if (!e->input_ended) {
             if (!e->started) {
@@ -380,4 +443,10 @@ int encoder_step(codec_encoder* e, uint32_t n, step_area* area) {
 
 void encoder_use_chain_dictionary(codec_encoder* e, bool on) {
     e->chain = on;
+    // the chain dictionary's buckets hash two bytes and need no side tables
+    if (on) e->short_room = nullptr;
+}
+
+void encoder_choose_buckets(codec_encoder* e, encoder_buckets choice) {
+    e->buckets = choice;
 }

@@ -6,6 +6,7 @@
 
 #include "codec/codec.h"
 #include "codec/compare16.h"
+#include "codec/short_matches.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ dict_match search_walk(dictionary* d, uint32_t limit, uint32_t cap) {
     const uint32_t node = d->newest_node;
     const uint32_t window = d->window;
     const uint8_t* const s = bytes_at(d, p);
-    uint16_t* root = &d->buckets[bucket_of(d, s)];
+    uint16_t* root = &d->buckets[tree_bucket(d, s)];
     uint32_t cur = *root;
     *root = uint16_t(node);
 
@@ -154,7 +155,7 @@ inline void start_walk(dictionary* d, add_walk& w, uint32_t p, uint32_t node, ui
     w.s = bytes_at(d, p);
     w.p = p;
     w.node = node;
-    uint16_t* root = &d->buckets[bucket_of(d, w.s)];
+    uint16_t* root = &d->buckets[tree_bucket(d, w.s)];
     w.cur = *root;
     *root = uint16_t(node);
     w.below = &d->link_a[node];
@@ -252,26 +253,51 @@ __attribute__((always_inline)) inline bool add_step(dictionary* d, add_walk& w) 
     return true;
 }
 
+void add_alone(dictionary* d, uint32_t limit) {
+    add_walk w;
+    start_walk(d, w, d->newest, d->newest_node, limit);
+    while (add_step<false>(d, w)) {
+    }
+}
+
 } // namespace
 
 dict_match tree_insert(dictionary* d, uint32_t limit, uint32_t cap) {
-    return search_walk(d, limit, cap);
+    if (d->pair_last == nullptr) return search_walk(d, limit, cap);
+    // Four-byte buckets: a match of four bytes or more is in p's tree, a shorter one comes
+    // from the short match tables.
+    const uint8_t* s = bytes_at(d, d->newest);
+    dict_match m = {0, 0};
+    if (limit >= WIDE_KEY) {
+        if (cap >= WIDE_KEY)
+            m = search_walk(d, limit, cap);
+        else
+            add_alone(d, limit);
+    }
+    if (m.length < WIDE_KEY) m = short_match(d, s, limit, cap);
+    short_add(d, s, d->newest_node, limit);
+    return m;
 }
 
 bool tree_add_two(dictionary* d, uint32_t limit, uint32_t evict) {
     const uint32_t p = d->newest, node = d->newest_node;
     const uint32_t q = p + 1, q_node = node + 1 == d->window ? 0 : node + 1;
-    const unsigned first = bucket_of(d, bytes_at(d, p));
-    if (bucket_of(d, bytes_at(d, q)) == first) return false;
+    const unsigned first = tree_bucket(d, bytes_at(d, p));
+    if (tree_bucket(d, bytes_at(d, q)) == first) return false;
     // q's node holds q - H until q takes it over; only a string of p's bucket can be met
-    if (q >= d->window && bucket_of(d, bytes_at(d, q - d->window)) == first) return false;
+    if (q >= d->window && tree_bucket(d, bytes_at(d, q - d->window)) == first) return false;
     add_walk a, b;
     start_walk(d, a, p, node, limit);
     if (evict != NO_POSITION) {
-        uint16_t* root = &d->buckets[bucket_of(d, bytes_at(d, evict))];
+        uint16_t* root = &d->buckets[tree_bucket(d, bytes_at(d, evict))];
         if (*root == q_node) *root = DICT_EMPTY;
     }
     start_walk(d, b, q, q_node, limit);
+    if (d->pair_last != nullptr) {
+        short_add(d, a.s, node, limit);
+        if (evict != NO_POSITION) short_evict(d, evict, q_node);
+        short_add(d, b.s, q_node, limit);
+    }
     // Side by side while the walks are short; a walk that goes on longer is likely to go
     // the same way many times, which the processor's guesses do better.
     bool more_a = true, more_b = true;
@@ -287,8 +313,7 @@ bool tree_add_two(dictionary* d, uint32_t limit, uint32_t evict) {
 }
 
 void tree_add(dictionary* d, uint32_t limit) {
-    add_walk w;
-    start_walk(d, w, d->newest, d->newest_node, limit);
-    while (add_step<false>(d, w)) {
-    }
+    if (d->pair_last == nullptr) return add_alone(d, limit);
+    if (limit >= WIDE_KEY) add_alone(d, limit);
+    short_add(d, bytes_at(d, d->newest), d->newest_node, limit);
 }

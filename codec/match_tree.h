@@ -13,11 +13,13 @@
 #define CODEC_MATCH_TREE_H
 
 #include "codec/dictionary.h"
+#include "codec/short_matches.h"
 
 // Forgets the oldest position w (= newest - H) before its node is reused.
 inline void tree_evict(dictionary* d, uint32_t w) {
-    uint16_t* root = &d->buckets[bucket_of(d, bytes_at(d, w))];
+    uint16_t* root = &d->buckets[tree_bucket(d, bytes_at(d, w))];
     if (*root == d->newest_node) *root = DICT_EMPTY;
+    if (d->pair_last != nullptr) short_evict(d, w, d->newest_node);
 }
 
 // Inserts the newest position, comparing at most limit bytes (its bytes buffered, at most

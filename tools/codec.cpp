@@ -70,7 +70,7 @@ int run_steps(files& f, Step step, step_area* area, long long* read_total, long 
 int encode_file(files& f) {
     engine_sizes sizes;
     engine_plan(0, &sizes);
-    std::vector<uint8_t> block(size_t(sizes.preferred) * CODEC_UNIT);
+    std::vector<uint8_t> block(size_t(sizes.fast) * CODEC_UNIT);
     step_area area;
     codec_encoder encoder = {};
     if (!encoder_init(&encoder, 0, block.data(), block.size(), &area))

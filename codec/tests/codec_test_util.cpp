@@ -6,7 +6,8 @@
 
 #include "codec/codec.h"
 
-bytes encode(const bytes& data, std::vector<uint32_t> reads, uint32_t block_units, bool chain) {
+bytes encode(const bytes& data, std::vector<uint32_t> reads, uint32_t block_units, bool chain,
+             encoder_buckets buckets) {
     engine_sizes sizes;
     engine_plan(0, &sizes);
     std::vector<uint8_t> block(size_t(block_units ? block_units : sizes.preferred) * 16);
@@ -15,6 +16,7 @@ bytes encode(const bytes& data, std::vector<uint32_t> reads, uint32_t block_unit
     codec_encoder e = {};
     if (!encoder_init(&e, 0, block.data(), block.size(), &area)) return out;
     encoder_use_chain_dictionary(&e, chain);
+    encoder_choose_buckets(&e, buckets);
     size_t at = 0, read_index = 0;
     uint32_t n = 0;
     bool feed = true;

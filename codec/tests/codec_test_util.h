@@ -8,13 +8,15 @@
 #include <functional>
 #include <vector>
 
+#include "codec/codec.h"
+
 using bytes = std::vector<uint8_t>;
 
 // Encodes data handing the engine reads of reads[i % reads.size()] bytes (empty: as much
 // as it has room for); block_units = 0 uses the preferred size; chain: with the chain walk
-// of the dictionary instead of the match tree.
+// of the dictionary instead of the match tree; buckets: how the tree keys its buckets.
 bytes encode(const bytes& data, std::vector<uint32_t> reads = {}, uint32_t block_units = 0,
-             bool chain = false);
+             bool chain = false, encoder_buckets buckets = encoder_buckets::chosen);
 
 struct decoded {
     bool started = false; // header accepted

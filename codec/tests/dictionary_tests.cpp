@@ -4,15 +4,35 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include "codec/codec.h"
 #include "codec/compare16.h"
 #include "codec/dictionary.h"
+#include "codec/short_matches.h"
 #include "codec_test_util.h"
 
 namespace {
 
-bytes encode_with_chain(const bytes& input, uint32_t block_units = 0) {
-    return encode(input, {}, block_units, true);
+uint32_t fast_units() {
+    engine_sizes sizes;
+    engine_plan(0, &sizes);
+    return sizes.fast;
+}
+
+// The chain dictionary's stream is what the match tree writes in every form: with two-byte
+// buckets in the given block (0: the preferred size) and, in a block of the fast size,
+// with four-byte buckets and the short match tables, or with two-byte buckets again.
+testing::AssertionResult same_as_chain(const bytes& input, uint32_t block_units = 0) {
+    const bytes chain = encode(input, {}, block_units, true);
+    if (encode(input, {}, block_units) != chain)
+        return testing::AssertionFailure() << "two-byte buckets";
+    if (block_units != 0) return testing::AssertionSuccess();
+    if (encode(input, {}, fast_units(), false, encoder_buckets::four_bytes) != chain)
+        return testing::AssertionFailure() << "four-byte buckets";
+    if (encode(input, {}, fast_units(), false, encoder_buckets::two_bytes) != chain)
+        return testing::AssertionFailure() << "two-byte buckets in the fast block";
+    return testing::AssertionSuccess();
 }
 
 bytes periodic(size_t n, size_t period, uint32_t seed) {
@@ -64,21 +84,76 @@ bytes pairs_sharing_a_bucket(size_t n, uint32_t seed) {
     return b;
 }
 
+// Runs of three bytes drawn from different triples with one hash in the short match
+// tables, each followed by one of a few bytes: the newest position with the same three
+// bytes lies down a chain of others, and with the window full, chains lead to nodes that
+// newer positions have taken over.
+std::vector<uint32_t> triples_of_one_hash() {
+    std::vector<uint32_t> same;
+    const uint8_t first[3] = {'t', 'h', 'e'};
+    const unsigned hash = triple_hash(first);
+    for (uint32_t v = 0; v < (1u << 24) && same.size() < 6; v++) {
+        const uint8_t t[3] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16)};
+        if (triple_hash(t) == hash) same.push_back(v);
+    }
+    return same;
+}
+
+void append_triples(bytes& b, size_t n, const std::vector<uint32_t>& triples, uint32_t seed) {
+    for (uint8_t r : random_bytes(n / 4 + 1, seed)) {
+        const uint32_t v = triples[r % triples.size()];
+        b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(r >> 6)});
+    }
+}
+
+bytes triples_sharing_a_hash(size_t n, uint32_t seed) {
+    bytes b;
+    append_triples(b, n, triples_of_one_hash(), seed);
+    b.resize(n);
+    return b;
+}
+
+// A triple that comes back just as its only earlier position leaves the window, after a
+// window of others with its hash and one with its first two bytes: the search walks the
+// whole chain, down to the node that the new position has just taken over.
+bytes a_triple_back_as_it_leaves(uint32_t seed) {
+    const uint32_t window = 32768;
+    std::vector<uint32_t> same = triples_of_one_hash();
+    const uint32_t t = same[0];
+    same.erase(same.begin());
+    bytes b = {uint8_t(t), uint8_t(t >> 8), uint8_t(t >> 16), 0};
+    append_triples(b, window, same, seed);
+    b.resize(window - 5);
+    // its first two bytes once more, so that the search looks for three
+    b.insert(b.end(), {uint8_t(t), uint8_t(t >> 8), 0xFE, 0});
+    b.push_back(0xFF); // a literal: the search at the window's size is not inside a match
+    b.insert(b.end(), {uint8_t(t), uint8_t(t >> 8), uint8_t(t >> 16), 9});
+    append_triples(b, 1000, same, seed + 1);
+    return b;
+}
+
 TEST(Dictionaries, SameStreamsOnEveryKindOfData) {
-    std::vector<bytes> inputs = {text_bytes(300000, 1),      binary_bytes(300000, 2),
-                                 run_bytes(300000, 3),       random_bytes(100000, 4),
-                                 periodic(200000, 3, 5),     periodic(200000, 1000, 6),
-                                 periodic(100000, 40000, 7), counters(200000),
-                                 mixed(400000, 8),           bytes(70000, 0)};
+    std::vector<bytes> inputs = {text_bytes(300000, 1),
+                                 binary_bytes(300000, 2),
+                                 run_bytes(300000, 3),
+                                 random_bytes(100000, 4),
+                                 periodic(200000, 3, 5),
+                                 periodic(200000, 1000, 6),
+                                 periodic(100000, 40000, 7),
+                                 counters(200000),
+                                 mixed(400000, 8),
+                                 bytes(70000, 0),
+                                 triples_sharing_a_hash(150000, 12),
+                                 a_triple_back_as_it_leaves(13)};
     for (size_t i = 0; i < inputs.size(); i++)
-        ASSERT_EQ(encode(inputs[i]), encode_with_chain(inputs[i])) << "input " << i;
+        ASSERT_TRUE(same_as_chain(inputs[i])) << "input " << i;
 }
 
 TEST(Dictionaries, SameStreamsNearTheEndOfShortInputs) {
     for (size_t n = 0; n < 1100; n += (n < 40 || (n > 1010 && n < 1040)) ? 1 : 37) {
         for (uint32_t seed = 0; seed < 3; seed++) {
             bytes input = seed == 0 ? run_bytes(n, seed) : periodic(n, 1 + seed * 2, seed);
-            ASSERT_EQ(encode(input), encode_with_chain(input)) << "length " << n;
+            ASSERT_TRUE(same_as_chain(input)) << "length " << n;
         }
     }
 }
@@ -93,22 +168,22 @@ TEST(Dictionaries, SameStreamsWhereInsertionsSideBySideCouldMeet) {
         bytes input = periodic(80000, period, period);
         for (size_t i = 0; i < input.size(); i += 997)
             input[i] ^= 0x5A; // mismatches keep the matches short
-        ASSERT_EQ(encode(input), encode_with_chain(input)) << "period " << period;
+        ASSERT_TRUE(same_as_chain(input)) << "period " << period;
     }
     // Bytes 0x01, 0x41, 0x81 and 0xC1 make only 16 pairs, so neighbouring positions often
     // share a bucket.
     bytes few = random_bytes(150000, 10);
     for (auto& b : few)
         b = uint8_t(0x01 | (b & 0xC0));
-    ASSERT_EQ(encode(few), encode_with_chain(few));
+    ASSERT_TRUE(same_as_chain(few));
     // Different pairs that share a bucket (of the smallest table) in one tree.
     bytes shared = pairs_sharing_a_bucket(150000, 11);
     ASSERT_FALSE(shared.empty());
-    ASSERT_EQ(encode(shared), encode_with_chain(shared));
+    ASSERT_TRUE(same_as_chain(shared));
     bytes input = mixed(200000, 9);
     // a window of 512 positions: the period of H - 1 in a small window
     const uint32_t units = sizes.minimum / 5;
-    ASSERT_EQ(encode(input, {}, units), encode_with_chain(input, units));
+    ASSERT_TRUE(same_as_chain(input, units));
 }
 
 TEST(Dictionaries, SameStreamsWithASmallWindow) {
@@ -116,7 +191,7 @@ TEST(Dictionaries, SameStreamsWithASmallWindow) {
     ASSERT_TRUE(engine_plan(0, &sizes));
     for (uint32_t units : {sizes.minimum / 2, sizes.minimum / 5}) {
         bytes input = mixed(200000, units);
-        ASSERT_EQ(encode(input, {}, units), encode_with_chain(input, units)) << units;
+        ASSERT_TRUE(same_as_chain(input, units)) << units;
     }
 }
 
@@ -174,3 +249,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, SixteenBytes, testing::ValuesIn(compare_cases),
                          });
 
 } // namespace
+
+// Four-byte buckets where the block has room for their tables and the first bytes repeat
+// four bytes often; two-byte buckets for data without matches and in smaller blocks.
+TEST(Dictionaries, FourByteBucketsWhereMatchesAreMany) {
+    engine_sizes sizes;
+    ASSERT_TRUE(engine_plan(0, &sizes));
+    const struct {
+        bytes input;
+        uint32_t units;
+        bool four;
+    } cases[] = {
+        {text_bytes(100000, 1), sizes.fast, true},
+        {run_bytes(100000, 2), sizes.fast, true},
+        {text_bytes(300, 3), sizes.fast, true},
+        {bytes(), sizes.fast, false},
+        {random_bytes(100000, 4), sizes.fast, false},
+        {text_bytes(100000, 1), sizes.maximum, false},
+        {text_bytes(100000, 1), sizes.preferred, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> block(size_t(c.units) * CODEC_UNIT);
+        codec_encoder e = {};
+        step_area area;
+        ASSERT_TRUE(encoder_init(&e, 0, block.data(), block.size(), &area));
+        const uint32_t n = uint32_t(std::min<size_t>(area.size, c.input.size()));
+        memcpy(area.data, c.input.data(), n);
+        // the whole of a short input, then its end
+        if (encoder_step(&e, n, &area) == STEP_NEED_INPUT) encoder_step(&e, 0, &area);
+        EXPECT_EQ(e.dict.pair_last != nullptr, c.four) << c.input.size() << " " << c.units;
+    }
+}
