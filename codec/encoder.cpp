@@ -144,6 +144,10 @@ inline bool code_token(codec_encoder* e, uint32_t p, dict_match m, uint32_t matc
     if (m.length >= 2) {
         uint32_t distance = p - match_position;
         if (try_match(e, m.length, distance)) {
+            // the positions it covers agree with those a distance back to its end
+            e->dict.hint_position = p;
+            e->dict.hint_back = distance;
+            e->dict.hint_length = m.length;
             e->covered = m.length - 1;
             e->skipped = m.length > distance ? m.length - distance - 1 : 0;
             return true;
