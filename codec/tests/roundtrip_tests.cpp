@@ -42,13 +42,19 @@ TEST_P(RoundTrip, MatchesStayInsideLengthAndWindow) {
     }
 }
 
+// Also in a block of the fast size, where the reads decide how much the encoder sees when
+// it chooses its tree buckets.
 TEST_P(RoundTrip, StreamDoesNotDependOnReadSizes) {
+    engine_sizes sizes;
+    ASSERT_TRUE(engine_plan(0, &sizes));
     bytes input = GetParam().make(70000, 3);
     bytes whole = encode(input);
-    for (uint32_t read : {1u, 2u, 3u, 1000u}) {
-        EXPECT_EQ(encode(input, {read}), whole) << "reads of " << read;
+    for (uint32_t units : {0u, sizes.fast}) {
+        for (uint32_t read : {1u, 2u, 3u, 1000u}) {
+            EXPECT_EQ(encode(input, {read}, units), whole) << "reads of " << read << ", " << units;
+        }
+        EXPECT_EQ(encode(input, {1, 1000, 2, 70, 5000}, units), whole) << units;
     }
-    EXPECT_EQ(encode(input, {1, 1000, 2, 70, 5000}), whole);
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, RoundTrip, testing::ValuesIn(kinds),
@@ -67,12 +73,15 @@ TEST(RoundTrip, ShortReadsNearTheEnd) {
     }
 }
 
-TEST(RoundTrip, BucketTableWidthDoesNotChangeTheStream) {
+TEST(RoundTrip, BucketsDoNotChangeTheStream) {
     engine_sizes sizes;
     ASSERT_TRUE(engine_plan(0, &sizes));
     for (kind k : kinds) {
         bytes input = k.make(120000, 5);
-        EXPECT_EQ(encode(input, {}, sizes.minimum), encode(input, {}, sizes.maximum)) << k.name;
+        const bytes stream = encode(input, {}, sizes.minimum);
+        EXPECT_EQ(encode(input, {}, sizes.maximum), stream) << k.name;
+        EXPECT_EQ(encode(input, {}, sizes.fast, false, encoder_buckets::four_bytes), stream)
+            << k.name;
     }
 }
 
