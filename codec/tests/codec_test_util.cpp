@@ -6,15 +6,17 @@
 
 #include "codec/codec.h"
 
-bytes encode(const bytes& data, std::vector<uint32_t> reads, uint32_t block_units, bool chain,
-             encoder_buckets buckets) {
+namespace {
+
+bytes run_encoder(const bytes& data, const std::vector<uint32_t>& reads, unsigned selector,
+                  uint32_t block_units, bool chain, encoder_buckets buckets) {
     engine_sizes sizes;
-    engine_plan(0, &sizes);
+    engine_plan(selector, &sizes);
     std::vector<uint8_t> block(size_t(block_units ? block_units : sizes.preferred) * 16);
     step_area area;
     bytes out;
     codec_encoder e = {};
-    if (!encoder_init(&e, 0, block.data(), block.size(), &area)) return out;
+    if (!encoder_init(&e, selector, block.data(), block.size(), &area)) return out;
     encoder_use_chain_dictionary(&e, chain);
     encoder_choose_buckets(&e, buckets);
     size_t at = 0, read_index = 0;
@@ -34,6 +36,18 @@ bytes encode(const bytes& data, std::vector<uint32_t> reads, uint32_t block_unit
         if (r == STEP_OUTPUT_READY) out.insert(out.end(), area.data, area.data + area.size);
     }
     return out;
+}
+
+} // namespace
+
+bytes encode(const bytes& data, std::vector<uint32_t> reads, uint32_t block_units, bool chain,
+             encoder_buckets buckets) {
+    return run_encoder(data, reads, 0, block_units, chain, buckets);
+}
+
+bytes encode_for_selector(const bytes& data, unsigned selector, uint32_t block_units, bool chain,
+                          encoder_buckets buckets) {
+    return run_encoder(data, {}, selector, block_units, chain, buckets);
 }
 
 decoded decode(const bytes& stream, uint32_t feed_size, uint32_t block_units) {

@@ -18,6 +18,10 @@ using bytes = std::vector<uint8_t>;
 bytes encode(const bytes& data, std::vector<uint32_t> reads = {}, uint32_t block_units = 0,
              bool chain = false, encoder_buckets buckets = encoder_buckets::chosen);
 
+// The same for a dictionary-size selector (block_units = 0: the preferred size for it).
+bytes encode_for_selector(const bytes& data, unsigned selector, uint32_t block_units, bool chain,
+                          encoder_buckets buckets);
+
 struct decoded {
     bool started = false; // header accepted
     bytes data;

@@ -250,6 +250,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, SixteenBytes, testing::ValuesIn(compare_cases),
 
 } // namespace
 
+// A smaller window (selector 200) with four-byte buckets, in its fast size.
+TEST(Dictionaries, SameStreamsWithFourByteBucketsInASmallerWindow) {
+    engine_sizes sizes;
+    ASSERT_TRUE(engine_plan(200, &sizes));
+    for (const bytes& input : {mixed(200000, 14), triples_sharing_a_hash(60000, 15)}) {
+        const bytes chain = encode_for_selector(input, 200, 0, true, encoder_buckets::chosen);
+        ASSERT_FALSE(chain.empty());
+        EXPECT_EQ(encode_for_selector(input, 200, sizes.fast, false, encoder_buckets::four_bytes),
+                  chain);
+    }
+}
+
 // Four-byte buckets where the block has room for their tables and the first bytes repeat
 // four bytes often; two-byte buckets for data without matches and in smaller blocks.
 TEST(Dictionaries, FourByteBucketsWhereMatchesAreMany) {
