@@ -20,8 +20,9 @@ struct dictionary {
     uint32_t base;
     uint32_t newest;      // the position being coded (every member lies in [newest - H, newest])
     uint32_t newest_node; // newest mod H
-    // What the match tree's last walk learnt: the strings at hint_position and
-    // hint_position - hint_back agree over hint_length bytes (0: nothing known).
+    // What the match tree's last walk or the last coded match learnt: the strings at
+    // hint_position and hint_position - hint_back agree over hint_length bytes (0: nothing
+    // known).
     uint32_t hint_position;
     uint32_t hint_back;
     uint32_t hint_length;

@@ -243,10 +243,10 @@ bool code_position(codec_encoder* e, uint32_t p, uint32_t limit) {
 // Whether four-byte tree buckets are likely to pay on data that starts with these bytes.
 // They save nodes on every position inserted inside a match and cost table look-ups on
 // every search that finds no match of four bytes, which is every search on compressed
-// data; so a quick greedy parse of the first bytes (four-byte matches through a small hash
-// table) counts both, and they pay when positions inside matches are at least half as many
-// (measured: shared libraries, with 0.8 inside per one alone, gain 10 %; half compressed data, 0.5,
-// breaks even).
+// data. So a quick greedy parse of the first bytes (four-byte matches through a small hash
+// table) counts both: they pay when the positions inside matches are at least half as many
+// as those outside (shared libraries, 0.8 inside to 1 outside, gain 10 %; half compressed
+// data, 0.5, breaks even).
 bool matches_pay(const uint8_t* s, uint32_t n) {
     enum { SAMPLE = 32768, SEEN_BITS = 12, SEEN_EMPTY = 0xFFFF };
     uint16_t seen[1u << SEEN_BITS];

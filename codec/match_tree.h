@@ -9,6 +9,10 @@
 // It uses the same memory as the chain dictionary (bucket table and two link arrays). No
 // removal walk is needed: a link whose target node has been reused by a newer position
 // breaks the "older below" order and is read as empty.
+//
+// With room for the short match tables, the buckets hash four bytes instead of two: the
+// trees are smaller, so a walk visits fewer nodes, and the tables give the matches of two
+// and three bytes that now lie in other trees.
 #ifndef CODEC_MATCH_TREE_H
 #define CODEC_MATCH_TREE_H
 
