@@ -14,7 +14,7 @@ struct dictionary {
     uint16_t* buckets;     // 2^B entries: head node of the bucket's first group
     uint16_t* link_a;      // head: next group's head; other members: prefix length with predecessor
     uint16_t* link_b;      // chain successor
-    unsigned bucket_bits;  // B: 9 ... 15
+    unsigned bucket_bits;  // B: 9 ... 15, 16 in a block of the fast size
     uint32_t window;       // H: node of position p is p mod H
     const uint8_t* buffer; // bytes from position base on
     uint32_t base;
@@ -52,7 +52,9 @@ inline unsigned key_of(const uint8_t* s) {
 // The bucket of the string at s: its two bytes hashed to B bits. A multiplicative hash
 // spreads the pairs of text over the buckets that a small table has (keeping some bits of
 // each byte would put letters together with the punctuation and digits that share them).
+// A table of 2^16 buckets (the fast size's) gives every pair a bucket of its own.
 inline unsigned bucket_of(const dictionary* d, const uint8_t* s) {
+    if (d->bucket_bits == 16) return key_of(s);
     return (key_of(s) * 0x9E3779B1u) >> (32 - d->bucket_bits);
 }
 

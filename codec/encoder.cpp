@@ -16,6 +16,7 @@ namespace {
 enum {
     MIN_BUCKET_BITS = 9,
     MAX_BUCKET_BITS = 15,
+    FAST_BUCKET_BITS = 16,  // a bucket for every pair of bytes
     OUTPUT_RESERVE = 64,    // free output bytes below which a token ends the step
     LITERAL_BITS_LIMIT = 7, // a match must cost fewer bits per byte it covers
 };
@@ -40,10 +41,11 @@ uint32_t layout_bytes(const block_layout& l) {
            l.output + (l.short_tables ? short_table_bytes(l.history) : 0);
 }
 
-// The layout of the fast size: the widest bucket table, the short match tables, the
-// largest input buffer and the preferred output buffer.
+// The layout of the fast size: a bucket table wider than the plans' (a bucket per pair of
+// bytes: a quarter faster on compressed data than 2^15 buckets), the short match tables,
+// the largest input buffer and the preferred output buffer.
 block_layout fast_layout(uint32_t history) {
-    return {history, MAX_BUCKET_BITS, MAX_BUFFER, PREFERRED_BUFFER, true};
+    return {history, FAST_BUCKET_BITS, MAX_BUFFER, PREFERRED_BUFFER, true};
 }
 
 uint32_t min_input(uint32_t history) {
