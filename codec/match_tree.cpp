@@ -39,6 +39,12 @@ inline uint32_t first_difference(uint64_t x, uint64_t y) {
 #endif
 }
 
+// Thirty-two bytes compared as two sixteen-byte halves, the masks joined.
+inline compare16 compare_32(const uint8_t* a, const uint8_t* b) {
+    const compare16 low = compare_16(a, b), high = compare_16(a + 16, b + 16);
+    return {low.differ | high.differ << 16, low.smaller | high.smaller << 16};
+}
+
 // Common prefix of a and b from `from` on (the bytes before agree), at most limit, sixteen
 // bytes at a time.
 inline uint32_t extend_common(const uint8_t* a, const uint8_t* b, uint32_t from, uint32_t limit) {
@@ -200,10 +206,11 @@ __attribute__((always_inline)) inline bool add_step(dictionary* d, add_walk& w) 
     if (!Branchless && length < w.limit && cs[length] != w.s[length]) {
         // alone: most nodes differ at once
         other_first = cs[length] < w.s[length];
-    } else if (Branchless && length + 16 <= w.limit &&
+    } else if (Branchless && length + 32 <= w.limit &&
                // one comparison settles most nodes, where one of eight bytes would often
-               // leave the branch to a wrong guess; the side comes from the same loads
-               (c = compare_16(w.s + length, cs + length)).differ != 0) {
+               // leave the branch to a wrong guess; the side comes from the same loads.
+               // Thirty-two bytes: text agrees over sixteen at one node in five.
+               (c = compare_32(w.s + length, cs + length)).differ != 0) {
         other_first = first_smaller(c);
         length += uint32_t(__builtin_ctz(c.differ));
     } else if (!Branchless && length + 8 <= w.limit &&
