@@ -82,6 +82,24 @@ inline uint32_t extend(const uint8_t* a, const uint8_t* b, uint32_t length, uint
     return length;
 }
 
+// Notes that the strings at p and back bytes before it agree over length bytes.
+inline void dict_learn_hint(dictionary* d, uint32_t p, uint32_t back, uint32_t length) {
+    d->hint_position = p;
+    d->hint_back = back;
+    d->hint_length = length;
+}
+
+// What the hint tells a walk from p that compares at most limit bytes: the distance whose
+// string agrees with p's (0: none) and over how many bytes.
+struct dict_hint {
+    uint32_t back, length;
+};
+inline dict_hint dict_hint_for(const dictionary* d, uint32_t p, uint32_t limit) {
+    const uint32_t since = p - d->hint_position;
+    const uint32_t length = d->hint_length - since;
+    return {d->hint_length > since ? d->hint_back : 0, length < limit ? length : limit};
+}
+
 struct dict_match {
     uint32_t position;
     uint32_t length; // 0: no candidate

@@ -147,9 +147,7 @@ inline bool code_token(codec_encoder* e, uint32_t p, dict_match m, uint32_t matc
         uint32_t distance = p - match_position;
         if (try_match(e, m.length, distance)) {
             // the positions it covers agree with those a distance back to its end
-            e->dict.hint_position = p;
-            e->dict.hint_back = distance;
-            e->dict.hint_length = m.length;
+            dict_learn_hint(&e->dict, p, distance, m.length);
             e->covered = m.length - 1;
             e->skipped = m.length > distance ? m.length - distance - 1 : 0;
             return true;
@@ -168,7 +166,7 @@ bool code_normal_positions(codec_encoder* e, uint32_t stop) {
     bool full = false;
     for (; p <= stop && !full; p++, dict_advance(d)) {
         if (p - e->oldest >= history) {
-            tree_evict(d, e->oldest);
+            tree_evict(d, e->oldest, d->newest_node);
             e->oldest++;
         }
         const uint8_t* s = e->input + (p - e->base);
@@ -210,7 +208,7 @@ bool code_position(codec_encoder* e, uint32_t p, uint32_t limit) {
         if (chain)
             dict_remove(d, e->oldest, limit);
         else
-            tree_evict(d, e->oldest);
+            tree_evict(d, e->oldest, d->newest_node);
         e->oldest++;
     }
     // The tree compares over the bytes buffered from p (at most L); matches stop at the

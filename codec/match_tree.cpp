@@ -77,10 +77,7 @@ dict_match search_walk(dictionary* d, uint32_t limit, uint32_t cap) {
 
     // An earlier walk's equal strings: the node at the same distance agrees with p at least
     // as far as they reach.
-    const uint32_t since_hint = p - d->hint_position;
-    const uint32_t hint_back = d->hint_length > since_hint ? d->hint_back : 0;
-    uint32_t hint_length = d->hint_length - since_hint;
-    if (hint_length > limit) hint_length = limit;
+    const dict_hint hint = dict_hint_for(d, p, limit);
 
     uint16_t* below = &smaller[node]; // where the next string below p hangs
     uint16_t* above = &larger[node];  // where the next string above p hangs
@@ -103,7 +100,7 @@ dict_match search_walk(dictionary* d, uint32_t limit, uint32_t cap) {
             // long agreements are where the hint pays
             if (length + 8 <= limit && load8(s + length) == load8(cs + length)) {
                 length += 8;
-                if (back == hint_back && hint_length > length) length = hint_length;
+                if (back == hint.back && hint.length > length) length = hint.length;
             }
             length = extend_common(s, cs, length, limit);
         }
@@ -124,9 +121,7 @@ dict_match search_walk(dictionary* d, uint32_t limit, uint32_t cap) {
                 // needs.
                 *below = valid_child(d, smaller[cur], p - back);
                 *above = valid_child(d, larger[cur], p - back);
-                d->hint_position = p;
-                d->hint_back = back;
-                d->hint_length = length;
+                dict_learn_hint(d, p, back, length);
                 return best;
             }
             // cur's string is greater, or p's string ended inside it
@@ -154,7 +149,7 @@ struct add_walk {
     uint32_t cur;     // the node to visit next
     uint32_t parent_back, len_below, len_above;
     uint32_t limit;
-    uint32_t hint_back, hint_length; // see search_walk
+    dict_hint hint; // see search_walk
 };
 
 inline void start_walk(dictionary* d, add_walk& w, uint32_t p, uint32_t node, uint32_t limit) {
@@ -168,10 +163,7 @@ inline void start_walk(dictionary* d, add_walk& w, uint32_t p, uint32_t node, ui
     w.above = &d->link_b[node];
     w.parent_back = w.len_below = w.len_above = 0;
     w.limit = limit;
-    const uint32_t since_hint = p - d->hint_position;
-    w.hint_back = d->hint_length > since_hint ? d->hint_back : 0;
-    w.hint_length = d->hint_length - since_hint;
-    if (w.hint_length > limit) w.hint_length = limit;
+    w.hint = dict_hint_for(d, p, limit);
 }
 
 enum { PAIRED_STEPS = 16 };
@@ -219,15 +211,13 @@ __attribute__((always_inline)) inline bool add_step(dictionary* d, add_walk& w) 
         other_first = string_order(y) < string_order(x);
     } else {
         // the bytes compared above all agree (eight or sixteen), or the limit is near
-        if (back == w.hint_back && w.hint_length > length) length = w.hint_length;
+        if (back == w.hint.back && w.hint.length > length) length = w.hint.length;
         length = extend_common(w.s, cs, length, w.limit);
         if (length == CODEC_MAX_LENGTH) {
             // Equal over L bytes: p replaces the older string.
             *w.below = valid_child(d, d->link_a[cur], w.p - back);
             *w.above = valid_child(d, d->link_b[cur], w.p - back);
-            d->hint_position = w.p;
-            d->hint_back = back;
-            d->hint_length = length;
+            dict_learn_hint(d, w.p, back, length);
             return false;
         }
         other_first = length < w.limit && cs[length] < w.s[length];
@@ -295,16 +285,10 @@ bool tree_add_two(dictionary* d, uint32_t limit, uint32_t evict) {
     if (q >= d->window && tree_bucket(d, bytes_at(d, q - d->window)) == first) return false;
     add_walk a, b;
     start_walk(d, a, p, node, limit);
-    if (evict != NO_POSITION) {
-        uint16_t* root = &d->buckets[tree_bucket(d, bytes_at(d, evict))];
-        if (*root == q_node) *root = DICT_EMPTY;
-    }
+    if (d->pair_last != nullptr) short_add(d, a.s, node, limit);
+    if (evict != NO_POSITION) tree_evict(d, evict, q_node);
     start_walk(d, b, q, q_node, limit);
-    if (d->pair_last != nullptr) {
-        short_add(d, a.s, node, limit);
-        if (evict != NO_POSITION) short_evict(d, evict, q_node);
-        short_add(d, b.s, q_node, limit);
-    }
+    if (d->pair_last != nullptr) short_add(d, b.s, q_node, limit);
     // Side by side while the walks are short; a walk that goes on longer is likely to go
     // the same way many times, which the processor's guesses do better.
     bool more_a = true, more_b = true;

@@ -19,11 +19,13 @@
 #include "codec/dictionary.h"
 #include "codec/short_matches.h"
 
-// Forgets the oldest position w (= newest - H) before its node is reused.
-inline void tree_evict(dictionary* d, uint32_t w) {
+// Forgets the oldest position w before the position after it in the window's ring takes
+// over its node (the newest position's node, or the next one's for the second of two
+// insertions side by side).
+inline void tree_evict(dictionary* d, uint32_t w, uint32_t node) {
     uint16_t* root = &d->buckets[tree_bucket(d, bytes_at(d, w))];
-    if (*root == d->newest_node) *root = DICT_EMPTY;
-    if (d->pair_last != nullptr) short_evict(d, w, d->newest_node);
+    if (*root == node) *root = DICT_EMPTY;
+    if (d->pair_last != nullptr) short_evict(d, w, node);
 }
 
 // Inserts the newest position, comparing at most limit bytes (its bytes buffered, at most
