@@ -196,7 +196,6 @@ bool ConfirmQuit() {
     AddMessageLine("Quit? (y/n)");
     ConfirmBox(-1, -1, false);
     StatusLineOn = statusLineWasOn;
-    // Y, Enter and the left button close the box with an accept, but only the Y key (in
-    // either case: the box hands on the key as typed) is a yes.
-    return SelectPressed && UpperCaseChar(static_cast<char>(LastKey)) == 'Y';
+    // The box leaves Y for Y, Enter and the left button.
+    return LastKey == 'Y';
 }

@@ -175,15 +175,16 @@ void AwaitAcceptAbandon() {
     FlushInput();
     HidePointer();
     ShowStatusLine(MouseButtons > 0 ? "L=Accept R=Abandon" : "[Enter]=Accept [Esc]=Abandon");
-    char answer = 0;
+    // The answer is the key itself: an accept (Enter, a left click) turns it into Y and an
+    // abandon (Esc, a right click) into N, so callers that test for Y see them alike.
     do {
         PollInput(true);
-        answer = UpperCaseChar(static_cast<char>(LastKey));
-        if (SelectPressed) answer = 'Y';
-        if (CancelPressed) answer = 'N';
-    } while (answer != 'Y' && answer != 'N');
-    SelectPressed = answer == 'Y';
-    CancelPressed = answer == 'N';
+        LastKey = static_cast<uint8_t>(UpperCaseChar(static_cast<char>(LastKey)));
+        if (SelectPressed) LastKey = 'Y';
+        if (CancelPressed) LastKey = 'N';
+    } while (LastKey != 'Y' && LastKey != 'N');
+    SelectPressed = LastKey == 'Y';
+    CancelPressed = LastKey == 'N';
     ClearStatusLine();
 }
 

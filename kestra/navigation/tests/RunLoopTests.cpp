@@ -72,10 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, MenuCommandTest, ::testing::ValuesIn(Commands
 
 TEST_F(RunLoopTest, QuitAsksFirst) {
     WritePresentation(3);
-    // N and Enter close the question without quitting; only Y (either case) quits.
-    RunResult run = Play("key n\nkey Esc\nshot question\nkey n\nshot again\nkey Q\nkey N\n"
-                         "key q\nkey Enter\nkey q\nkey y\n");
-    EXPECT_EQ(Shown(run), Screens({1, 2, 2, 2, 2}));
+    RunResult run = Play("key n\nkey Esc\nshot question\nkey n\nshot again\nkey Q\nkey y\n");
+    EXPECT_EQ(Shown(run), Screens({1, 2, 2}));
     Shot question = LoadShot("question");
     EXPECT_TRUE(MessageBoxIs(question, {"Quit? (y/n)"}));
     // No accept/abandon hint over the question.
@@ -87,6 +85,37 @@ TEST_F(RunLoopTest, QuitAsksFirst) {
     EXPECT_EQ(MarkedScreen(again, 3), 2);
     EXPECT_EQ(ResumeNumber(), 2);
 }
+
+// The answers to "Quit? (y/n)" on screen 2: an accept (Y, Enter, a left click) quits, an
+// abandon (N, Esc, a right click) shows the screen again, and Next then leads to screen 3.
+struct QuitAnswer {
+    const char* name;
+    const char* answer;
+    bool quits;
+};
+
+class QuitAnswerTest : public PresentationTest, public ::testing::WithParamInterface<QuitAnswer> {};
+
+TEST_P(QuitAnswerTest, AcceptQuitsAbandonStays) {
+    WritePresentation(3);
+    RunResult run =
+        Play("key n\nkey Esc\n" + std::string(GetParam().answer) + "\nkey n\n" + QuitInput);
+    EXPECT_EQ(Shown(run), GetParam().quits ? Screens({1, 2}) : Screens({1, 2, 2, 3}));
+    EXPECT_EQ(ResumeNumber(), GetParam().quits ? 2 : 3);
+}
+
+const QuitAnswer QuitAnswers[] = {
+    {"y", "key y", true},
+    {"Y", "key Y", true},
+    {"Enter", "key Enter", true},
+    {"left_click", "click 320 175", true},
+    {"n", "key n", false},
+    {"Esc", "key Esc", false},
+    {"right_click", "click 320 175 right", false},
+    {"other_keys_wait_for_an_answer", "key x\nkey Space\nclick 320 175 middle\nkey N", false},
+};
+INSTANTIATE_TEST_SUITE_P(Answers, QuitAnswerTest, ::testing::ValuesIn(QuitAnswers),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunLoopTest, ResumeGoesWhereTheLastRunQuit) {
     WritePresentation(6);

@@ -224,6 +224,8 @@ TEST_P(ConfirmBoxAnswer, AcceptsOrAbandons) {
         ConfirmBox(-1, -1, true);
         EXPECT_EQ(SelectPressed, c.accepted);
         EXPECT_EQ(CancelPressed, !c.accepted);
+        // The answer is also the key: Y for every accept, N for every abandon.
+        EXPECT_EQ(LastKey, c.accepted ? 'Y' : 'N');
         EXPECT_FALSE(StatusLineSaved);
     });
 }
