@@ -87,3 +87,11 @@ private:
     uint8_t Count = 0;
     char Chars[Capacity + 1] = {};
 };
+
+// A DOS file name without the blanks at its end: DOS ignores them, and the lines of screen
+// files and the names typed in them often end with some.
+constexpr std::string_view TrimTrailingBlanks(std::string_view name) {
+    while (!name.empty() && name.back() == ' ')
+        name.remove_suffix(1);
+    return name;
+}

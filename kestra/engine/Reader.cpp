@@ -40,10 +40,7 @@ void OpenScript(std::string_view name) {
     DropStatusLine();
 
     char path[1024];
-    // DOS ignores blanks at the end of a file name; editors leave them behind.
-    while (!name.empty() && name.back() == ' ')
-        name.remove_suffix(1);
-    Text<255> dosName(name);
+    Text<255> dosName(TrimTrailingBlanks(name));
     if (dos_resolve(dosName.CStr(), path, sizeof path, false)) ScriptFile = std::fopen(path, "rb");
     AcquireBuffer();
     BytesLeft = 0;

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "common/Text.h"
 #include "dos/dos_name.h"
 #include "export/ExportFiles.h"
 #include "export/Names.h"
@@ -67,9 +68,7 @@ bool PrintCheck() {
 
 std::string ReadWhole(const std::string& dosName) {
     char path[1024];
-    std::string name = dosName;
-    while (!name.empty() && name.back() == ' ')
-        name.pop_back();
+    std::string name(TrimTrailingBlanks(dosName));
     if (!dos_resolve(name.c_str(), path, sizeof path, false)) return std::string();
     std::ifstream file(path, std::ios::binary);
     std::stringstream bytes;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "common/Text.h"
 #include "export/Names.h"
 #include "livetext/LiveText.h"
 
@@ -235,10 +236,8 @@ std::string Description(const ReachedScreen& s) {
 
 std::string LiveTextKey(const std::string& name) {
     std::string key;
-    for (char c : name)
+    for (char c : TrimTrailingBlanks(name))
         key.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
-    while (!key.empty() && key.back() == ' ')
-        key.pop_back();
     return key;
 }
 

@@ -6,12 +6,6 @@
 #include "dos/dos_name.h"
 #include "ui/TextFiles.h"
 
-std::string_view TrimTrailingBlanks(std::string_view name) {
-    while (!name.empty() && name.back() == ' ')
-        name.remove_suffix(1);
-    return name;
-}
-
 namespace {
 
 void EndLine(ScannedFile* file, ScannedLine* line) {

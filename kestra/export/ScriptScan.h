@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Text.h"
+
 struct ScannedLine {
     std::string text; // what the reader gives: at most 100 characters, decoded
     int length = 0;   // characters before the CR in the file (LF not counted)
@@ -28,5 +30,3 @@ constexpr int ScriptLineLength = 100;
 // Reads the screen file named by a DOS name (blanks at its end are ignored, as DOS
 // ignores them). found is false when it cannot be opened.
 ScannedFile ScanScreenFile(std::string_view dosName);
-// The DOS name without the blanks at its end.
-std::string_view TrimTrailingBlanks(std::string_view name);

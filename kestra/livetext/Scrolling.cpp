@@ -7,11 +7,6 @@
 
 namespace {
 
-// The first byte of the top line.
-int32_t TopLineStart() {
-    return IsLineFeed(Viewer.TopPos) ? Viewer.TopPos + 1 : Viewer.TopPos;
-}
-
 // From index i back to the LF at or before it, or to index 0.
 int32_t BackToLineFeed(int32_t i) {
     while (i > 0 && !IsLineFeed(i))
@@ -48,7 +43,7 @@ void LineDown() {
 // that line is passed over by position, so an empty line above is a line like any other.
 void LineUp() {
     if (Viewer.TopPos < 1) return;
-    Viewer.TopPos = BackToLineFeed(TopLineStart() - 2);
+    Viewer.TopPos = BackToLineFeed(FirstRowPos() - 2);
 }
 
 // The line Rows - 1 of the page becomes the top line, so that two lines stay in view (one
@@ -74,7 +69,7 @@ void PageUp() {
 void FitLastPage() {
     Viewer.AtEnd = false;
     const int32_t end = DataEnd();
-    int32_t p = TopLineStart();
+    int32_t p = FirstRowPos();
     for (int row = 0; row < Viewer.Rows && p <= end; row++) {
         while (p < end && !IsLineFeed(p))
             p++;

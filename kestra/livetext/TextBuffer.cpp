@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 
+#include "common/Text.h"
 #include "dos/dos_file.h"
 #include "livetext/LiveText.h"
 #include "livetext/View.h"
@@ -39,10 +40,7 @@ uint8_t UnscrambleChar(uint8_t b) {
 }
 
 bool OpenLiveTextFile(std::string_view fileName) {
-    // DOS ignores blanks after a file name; script lines often end with some.
-    while (!fileName.empty() && fileName.back() == ' ')
-        fileName.remove_suffix(1);
-    Viewer.FileName = fileName;
+    Viewer.FileName = TrimTrailingBlanks(fileName);
     Viewer.File = -1;
     Viewer.Closed = true;
     if (Viewer.FileName.Empty()) return false;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 
+#include "common/Text.h"
 #include "dos/dos_file.h"
 #include "engine/Script.h"
 #include "livetext/LiveText.h"
@@ -167,9 +168,7 @@ bool FinishLineScan(LineScan& scan) {
 }
 
 bool LiveTextFileHasPhrase(std::string_view fileName, std::string_view phrase) {
-    // DOS ignores blanks at the end of a file name.
-    while (!fileName.empty() && fileName.back() == ' ')
-        fileName.remove_suffix(1);
+    fileName = TrimTrailingBlanks(fileName);
     char name[256];
     const size_t n = std::min(fileName.size(), sizeof name - 1);
     std::memcpy(name, fileName.data(), n);
