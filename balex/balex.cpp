@@ -8,6 +8,7 @@
 #include "dos/dos_file.h"
 #include "dos/dos_name.h"
 #include "dos/text_frame.h"
+#include "suite_version.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -352,6 +353,10 @@ void check_exit_key() {
 int balex_run(int argc, char** argv) {
     if (argc >= 2 && strcmp(argv[1], "--help") == 0) {
         print_usage(true);
+        return 0;
+    }
+    if (argc >= 2 && strcmp(argv[1], "--version") == 0) {
+        printf("balex %s\n", SUITE_VERSION);
         return 0;
     }
     if (argc < 3) {

@@ -18,7 +18,7 @@ execute_process(COMMAND ${MUSL_CXX} -print-file-name=include
 
 set(MUSL_CXX_FLAGS -std=c++20 -Os -fno-exceptions -fno-rtti -fno-threadsafe-statics -nostdinc
     -isystem ${MUSL_INCLUDE} -isystem ${MUSL_GCC_INCLUDE} -ffunction-sections -fdata-sections
-    -fno-asynchronous-unwind-tables -Wall -Wextra)
+    -fno-asynchronous-unwind-tables -Wall -Wextra -I${CMAKE_BINARY_DIR}/generated)
 
 function(add_musl_executable target)
   cmake_parse_arguments(M "" "OUTPUT" "SOURCES;INCLUDES;DEFINES" ${ARGN})

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "codec/codec.h"
+#include "suite_version.h"
 
 namespace {
 
@@ -105,9 +106,27 @@ int decode_file(files& f) {
 
 } // namespace
 
+const char USAGE[] =
+    "Usage: codec encode IN OUT\n"
+    "  or:  codec decode IN OUT\n"
+    "Runs the compressed stream of balex's archives on plain files: an adaptive Huffman\n"
+    "coder over LZ77 matches, the stream verto decodes.\n"
+    "\n"
+    "  encode IN OUT  compress the file IN into the stream OUT\n"
+    "  decode IN OUT  decode the stream IN into the file OUT\n"
+    "  --help         show this text\n"
+    "  --version      show the version\n"
+    "\n"
+    "Exit status: 0 done, 1 a file could not be read or written or the stream is damaged\n"
+    "(the output written so far is kept), 2 a wrong command line.\n";
+
 int main(int argc, char** argv) {
+    if (argc == 2 && strcmp(argv[1], "--help") == 0) return fputs(USAGE, stdout), 0;
+    if (argc == 2 && strcmp(argv[1], "--version") == 0)
+        return printf("codec %s\n", SUITE_VERSION), 0;
     if (argc != 4 || (strcmp(argv[1], "encode") != 0 && strcmp(argv[1], "decode") != 0)) {
-        fprintf(stderr, "codec: usage: codec encode IN OUT\n       codec decode IN OUT\n");
+        fputs("codec: the command is encode or decode, with two files\n", stderr);
+        fputs(USAGE, stderr);
         return 2;
     }
     files f;

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "suite_version.h"
+
 namespace {
 
 constexpr int first_char = 32;
@@ -405,12 +407,13 @@ error write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 int usage(FILE* to, int status) {
     std::fprintf(to,
-                 "usage: %s [--scale N] FONT OUT.KFN\n"
+                 "Usage: %s [--scale N] FONT OUT.KFN\n"
                  "Makes a .KFN font for kestra presentations from a console font (PSF 1 or 2,\n"
                  "gzip'd or not, such as /usr/share/consolefonts/*.psf.gz) or a BDF font.\n"
                  "The characters 32 to 126 are taken; a character the font lacks stays blank.\n"
                  "  --scale N   every pixel becomes N x N pixels (1 to %d; default 1)\n"
-                 "  --help      this text\n",
+                 "  --help      show this text\n"
+                 "  --version   show the version\n",
                  program_name, most_scale);
     return status;
 }
@@ -427,6 +430,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help") return usage(stdout, 0);
+        if (arg == "--version") return std::printf("make_kfn %s\n", SUITE_VERSION), 0;
         if (arg == "--scale" && i + 1 < argc) {
             char* end = nullptr;
             const long value = std::strtol(argv[++i], &end, 10);

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <vector>
 
+#include "suite_version.h"
+
 namespace {
 
 constexpr uint8_t Shift = 7;
@@ -39,11 +41,26 @@ const char* Refusal(uint8_t c) {
     }
 }
 
-int Usage() {
-    std::fputs("usage: scramble screen IN OUT   (a scrambled screen script)\n"
-               "       scramble text IN OUT     (a scrambled Live Text file)\n",
-               stderr);
-    return 2;
+int Usage(std::FILE* to, int status) {
+    std::fputs(
+        "Usage: scramble screen IN OUT\n"
+        "  or:  scramble text IN OUT\n"
+        "Writes a screen script or a Live Text file in the scrambled form that kestra reads,\n"
+        "so that a presentation's scripts and texts need not be shipped as plain text.\n"
+        "\n"
+        "  screen IN OUT  a scrambled screen script: a first line that reads as a comment,\n"
+        "                 then every line of IN scrambled\n"
+        "  text IN OUT    a scrambled Live Text file: its marker bytes, then IN scrambled\n"
+        "  --help         show this text\n"
+        "  --version      show the version\n"
+        "\n"
+        "Line ends stay where they were. A byte that would come out as a line end or\n"
+        "Ctrl-Z, or that could not be told from a blank, 1 or L once decoded, is refused\n"
+        "with its line, and nothing is written.\n"
+        "Exit status: 0 written, 1 a file could not be read or written or a byte was\n"
+        "refused, 2 a wrong command line.\n",
+        to);
+    return status;
 }
 
 bool ReadAll(const char* name, std::vector<uint8_t>& data) {
@@ -61,9 +78,12 @@ bool ReadAll(const char* name, std::vector<uint8_t>& data) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) return Usage();
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return Usage(stdout, 0);
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
+        return std::printf("scramble %s\n", SUITE_VERSION), 0;
+    if (argc != 4) return Usage(stderr, 2);
     bool screen = std::strcmp(argv[1], "screen") == 0;
-    if (!screen && std::strcmp(argv[1], "text") != 0) return Usage();
+    if (!screen && std::strcmp(argv[1], "text") != 0) return Usage(stderr, 2);
 
     std::vector<uint8_t> in;
     if (!ReadAll(argv[2], in)) {

@@ -5,6 +5,8 @@
 #include "verto/verto.h"
 #include "verto/verto_state.h"
 
+#include "suite_version.h"
+
 #include <string.h>
 
 bool quiet;
@@ -13,7 +15,7 @@ bool assume_yes;
 namespace {
 
 struct Options {
-    bool list, check, info, help;
+    bool list, check, info, help, version;
     const char* target;
     const char* archive;
     const char* bad; // the first argument not understood
@@ -30,6 +32,7 @@ const char* const USAGE[] = {
     "  --quiet       no screens; one line per problem on stderr",
     "  --yes         answer Y to every question; corrupted data is an error",
     "  --help        show this text",
+    "  --version     show the version",
     "VERTO_WORKERS=N: decode on N processes (default: one per processor).",
     "Exit status: 0 all intact or declined, 1 a failure or corrupted data, 2 bad arguments.",
 };
@@ -62,6 +65,8 @@ bool parse(int argc, char** argv, Options* o) {
             assume_yes = true;
         } else if (strcmp(a, "--help") == 0) {
             o->help = true;
+        } else if (strcmp(a, "--version") == 0) {
+            o->version = true;
         } else if (strcmp(a, "--target") == 0 && i + 1 < argc) {
             o->target = argv[++i];
         } else if (strncmp(a, "--target=", 9) == 0) {
@@ -122,6 +127,10 @@ int verto_main(int argc, char** argv, const char* own_path, uint32_t own_size, i
     }
     if (o.help) {
         usage(1, program);
+        return 0;
+    }
+    if (o.version) {
+        print_line(1, "verto %s", SUITE_VERSION);
         return 0;
     }
     bool own = !o.archive;

@@ -5,6 +5,7 @@
 #include "graphics/Screen.h"
 #include "host/Bios.h"
 #include "host/HostState.h"
+#include "suite_version.h"
 
 #include <charconv>
 #include <cstdio>
@@ -25,7 +26,11 @@ std::string ExportFolder;
 bool CheckOnly = false;
 
 constexpr const char* Usage =
-    "usage: kestra [HOST OPTIONS] [FIRST [SECOND]]\n"
+    "Usage: kestra [HOST OPTIONS] [FIRST [SECOND]]\n"
+    "Plays an interactive presentation: FIRST is a screen list (a name with .CFG after its\n"
+    "first character) or the first screen to show; without it kestra plays kestra.cfg in\n"
+    "the current folder, the presentation's. SECOND names the screen Goto shows before it\n"
+    "asks for a number (default goto). The host options come first:\n"
     "  --headless          no window, no sound, a virtual clock\n"
     "  --input FILE        keyboard and mouse events from FILE before any real input\n"
     "  --shots DIR         folder for the input file's shots (default: current folder)\n"
@@ -39,6 +44,8 @@ constexpr const char* Usage =
     "                      page per screen it reaches, hot-spots as links, index.html\n"
     "  --check             list the screens reached and every file they name that is\n"
     "                      missing; exit status 1 when anything is\n"
+    "  --help              show this text\n"
+    "  --version           show the version\n"
     "  --                  ends the host options\n";
 
 // One option; value receives the argument of an option that takes one.
@@ -52,6 +59,10 @@ bool ParseOption(const std::string& name, const char* value, bool* usedValue) {
     if (!HostOffersOption(name)) return HostFail("not an option of this build: ", name.c_str());
     if (name == "--help") {
         fputs(Usage, stdout);
+        exit(0);
+    }
+    if (name == "--version") {
+        printf("kestra %s\n", SUITE_VERSION);
         exit(0);
     }
     if (name == "--headless")

@@ -11,10 +11,27 @@
 # seconds; KESTRA_DOSBOX_CONF adds the lines of a DOSBox configuration file of your own.
 set -euo pipefail
 me=command.com
+# The build writes the suite's version here (the copy in the source tree has none).
+version="@PROJECT_VERSION@"
+[ "${version#@}" = "$version" ] || version="(source tree)"
 
+usage() {
+  echo "Usage: $me [/c] NAME [ARGS...]"
+  echo "Runs a DOS program or batch file in DOSBox, with the current folder as drive C:,"
+  echo "and returns when it ends. kestra starts it for the .BAT screens of a presentation"
+  echo "when its folder is on PATH."
+  echo "  --help     show this text"
+  echo "  --version  show the version"
+  echo "Environment: KESTRA_DOSBOX (the DOSBox program), KESTRA_DOS_TIMEOUT (seconds),"
+  echo "KESTRA_DOSBOX_CONF (lines of a DOSBox configuration file of your own)."
+}
+
+# Only as the whole command line: a DOS program may well take --help itself.
+if [ $# -eq 1 ] && [ "$1" = "--help" ]; then usage; exit 0; fi
+if [ $# -eq 1 ] && [ "$1" = "--version" ]; then echo "$me (kestra) $version"; exit 0; fi
 [ "${1:-}" = "/c" ] || [ "${1:-}" = "/C" ] && shift
 if [ $# -eq 0 ]; then
-  echo "usage: $me [/c] NAME [ARGS...]   runs a DOS program or batch file in DOSBox" >&2
+  usage >&2
   exit 2
 fi
 dosbox=${KESTRA_DOSBOX:-dosbox}

@@ -302,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MakeKfn, UsageAndMissingInput) {
     std::string messages;
     EXPECT_EQ(Run({}, &messages), 2);
-    EXPECT_NE(messages.find("usage: make_kfn"), std::string::npos);
+    EXPECT_NE(messages.find("Usage: make_kfn"), std::string::npos);
     EXPECT_EQ(Run({"--scale", "9", "a", "b"}, &messages), 2);
     EXPECT_NE(messages.find("--scale takes a number from 1 to 8"), std::string::npos);
     EXPECT_EQ(Run({dir + "/none.psf", dir + "/x.kfn"}, &messages), 1);

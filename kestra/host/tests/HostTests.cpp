@@ -306,7 +306,7 @@ TEST(HostOptions, AdapterDecidesTheModes) {
 TEST(HostOptions, HelpListsTheOptions) {
     DriverRun run = Drive("", {"--help"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out.rfind("usage: kestra [HOST OPTIONS] [FIRST [SECOND]]\n", 0), 0u);
+    EXPECT_EQ(run.out.rfind("Usage: kestra [HOST OPTIONS] [FIRST [SECOND]]\n", 0), 0u);
     EXPECT_NE(run.out.find("--sound-log FILE"), std::string::npos);
 }
 
