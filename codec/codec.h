@@ -156,10 +156,17 @@ struct codec_decoder {
     decoder_phase phase;
 };
 
-// ---- encoder --------------------------------------------------------------------------
+// ---- plans --------------------------------------------------------------------------
 
 // Memory sizes for selector s (0 ... 255); false for a selector out of range.
 bool engine_plan(unsigned selector, engine_sizes* sizes);
+
+// The preferred size of the largest window's plan (selector 0, the one archives carry), in
+// bytes: every selector's preferred size is within it, so the extractor reserves this much
+// decoder memory once.
+enum : uint32_t { CODEC_DECODER_MEMORY = 11872 * CODEC_UNIT };
+
+// ---- encoder --------------------------------------------------------------------------
 
 // Starts encoder e on a stream for selector s inside block (block_size bytes; an odd
 // address costs a byte). The window shrinks when the block is small; false when not even a

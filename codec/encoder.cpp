@@ -8,73 +8,16 @@
 #include "codec/layout.h"
 #include "codec/match_tree.h"
 #include "codec/model.h"
+#include "codec/plan.h"
 #include "codec/progress.h"
 #include "codec/short_matches.h"
 
 namespace {
 
 enum {
-    MIN_BUCKET_BITS = 9,
-    MAX_BUCKET_BITS = 15,
-    FAST_BUCKET_BITS = 16,  // a bucket for every pair of bytes
     OUTPUT_RESERVE = 64,    // free output bytes below which a token ends the step
     LITERAL_BITS_LIMIT = 7, // a match must cost fewer bits per byte it covers
 };
-
-struct block_layout {
-    uint32_t history;
-    unsigned bucket_bits;
-    uint32_t input, output;
-    bool short_tables; // four-byte tree buckets with the short match tables
-};
-
-uint32_t link_bytes(uint32_t history) {
-    return round16(2 * history);
-}
-
-uint32_t short_table_bytes(uint32_t history) {
-    return 2 * PAIR_ENTRIES + (2u << TRIPLE_BITS) + link_bytes(history);
-}
-
-uint32_t layout_bytes(const block_layout& l) {
-    return MODEL_AREA_BYTES + (2u << l.bucket_bits) + 2 * link_bytes(l.history) + l.input +
-           l.output + (l.short_tables ? short_table_bytes(l.history) : 0);
-}
-
-// The layout of the fast size: a bucket table wider than the plans' (a bucket per pair of
-// bytes: a quarter faster on compressed data than 2^15 buckets), the short match tables,
-// the largest input buffer and the preferred output buffer.
-block_layout fast_layout(uint32_t history) {
-    return {history, FAST_BUCKET_BITS, MAX_BUFFER, PREFERRED_BUFFER, true};
-}
-
-uint32_t min_input(uint32_t history) {
-    return round16(MIN_BUFFER + history + CODEC_MAX_LENGTH);
-}
-
-// Spends spare memory: the bucket table first, then the buffers towards their preferred
-// sizes, the bucket table again, then both buffers to their largest.
-void spend_spare(block_layout& l, uint32_t spare) {
-    auto widen = [&]() {
-        while (l.bucket_bits < MAX_BUCKET_BITS && spare >= (2u << l.bucket_bits)) {
-            spare -= 2u << l.bucket_bits;
-            l.bucket_bits++;
-        }
-    };
-    auto grow = [&](uint32_t& part, uint32_t target) {
-        if (part >= target) return;
-        uint32_t more = target - part;
-        if (more > (spare & ~15u)) more = spare & ~15u;
-        part += more;
-        spare -= more;
-    };
-    widen();
-    grow(l.input, round16(PREFERRED_BUFFER + l.history + CODEC_MAX_LENGTH));
-    grow(l.output, PREFERRED_BUFFER);
-    widen();
-    grow(l.input, MAX_BUFFER);
-    grow(l.output, MAX_BUFFER);
-}
 
 // ---- bit output ----
 
@@ -317,22 +260,6 @@ int finish(codec_encoder* e, step_area* area) {
 }
 
 } // namespace
-
-bool engine_plan(unsigned selector, engine_sizes* sizes) {
-    if (selector > CODEC_MAX_SELECTOR) return false;
-    uint32_t h = window_size(selector);
-    uint32_t links = 2 * units(link_bytes(h));
-    uint32_t buckets_min = units(2u << MIN_BUCKET_BITS), buckets_max = units(2u << MAX_BUCKET_BITS);
-    uint32_t window_units = units(h + CODEC_MAX_LENGTH);
-    // The minimum carries two spare units, the preferred size 512 more bytes of input room.
-    sizes->minimum = MODEL_AREA_UNITS + buckets_min + links + MIN_BUFFER_UNITS + window_units +
-                     MIN_BUFFER_UNITS + 2;
-    sizes->preferred = MODEL_AREA_UNITS + buckets_min + links + MIN_BUFFER_UNITS +
-                       PREFERRED_BUFFER_UNITS + window_units + PREFERRED_BUFFER_UNITS;
-    sizes->maximum = MODEL_AREA_UNITS + buckets_max + links + MAX_BUFFER_UNITS + MAX_BUFFER_UNITS;
-    sizes->fast = units(layout_bytes(fast_layout(h)));
-    return true;
-}
 
 bool encoder_init(codec_encoder* e, unsigned selector, void* block, size_t block_size,
                   step_area* input) {

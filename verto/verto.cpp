@@ -46,8 +46,7 @@ char end_problem[PROBLEM_SIZE];
 // The decoder's memory: as much as the encoder planned for the archive's selector. It is
 // reserved statically (the plan of the largest window) so that the program needs no
 // allocator.
-enum { DECODER_MEMORY = 11872 * CODEC_UNIT };
-alignas(16) uint8_t decoder_memory[DECODER_MEMORY];
+alignas(16) uint8_t decoder_memory[CODEC_DECODER_MEMORY];
 
 // When the destination lacks room for the archive's files: a line on row 6 of the start
 // window (or on stderr), after which the user may still go on.
@@ -177,7 +176,7 @@ bool obtain_decoder_block(unsigned selector) {
     if (!engine_plan(selector, &sizes)) return false;
     decoder_block = decoder_memory;
     decoder_block_size = sizes.preferred * CODEC_UNIT;
-    if (decoder_block_size > DECODER_MEMORY) decoder_block_size = DECODER_MEMORY;
+    if (decoder_block_size > CODEC_DECODER_MEMORY) decoder_block_size = CODEC_DECODER_MEMORY;
     return true;
 }
 

@@ -83,6 +83,17 @@ TEST(Model, WidthAndSelector) {
     EXPECT_EQ(window_size(255 - 10880 / 256), 512u + 512u * (10880 / 256 * 256) / 10880);
 }
 
+// The extractor reserves the decoder memory of the largest plan once, for every selector.
+TEST(Model, DecoderMemoryHoldsEveryPreferredPlan) {
+    engine_sizes sizes;
+    ASSERT_TRUE(engine_plan(0, &sizes));
+    EXPECT_EQ(size_t(sizes.preferred) * CODEC_UNIT, size_t(CODEC_DECODER_MEMORY));
+    for (unsigned s = 1; s <= CODEC_MAX_SELECTOR; s++) {
+        ASSERT_TRUE(engine_plan(s, &sizes));
+        EXPECT_LE(size_t(sizes.preferred) * CODEC_UNIT, size_t(CODEC_DECODER_MEMORY)) << s;
+    }
+}
+
 TEST(Model, ClassesArriveWithStartingWeights) {
     fresh_model f;
     model_grow(&f.m, 0);

@@ -84,7 +84,7 @@ uint32_t make_data(uint8_t* out, uint32_t n) {
 enum { DATA_SIZE = 200000 };
 uint8_t data[DATA_SIZE];
 uint8_t stream[DATA_SIZE + DATA_SIZE / 8 + 64];
-alignas(16) uint8_t encoder_block[11872 * CODEC_UNIT];
+alignas(16) uint8_t encoder_block[CODEC_DECODER_MEMORY];
 
 // Encodes data into stream; returns the stream's length or -1.
 long encode_data(uint32_t n) {

@@ -16,9 +16,6 @@
 
 namespace {
 
-// The extractor's decoder memory.
-constexpr size_t ExtractorMemory = 11872 * CODEC_UNIT;
-
 enum : int { UnpackNotAnArchive = -1, UnpackDamaged = -2, UnpackCannotWrite = -3 };
 
 bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes) {
@@ -52,7 +49,7 @@ bool DecodeStream(const uint8_t* data, size_t size, uint32_t fileSize, unsigned 
     static codec_decoder decoder;
     engine_sizes plan, sizes;
     if (!engine_plan(selector, &plan) || !decoder_check_header(data, &sizes)) return false;
-    size_t blockSize = std::min<size_t>(plan.preferred * CODEC_UNIT, ExtractorMemory);
+    size_t blockSize = std::min<size_t>(plan.preferred * CODEC_UNIT, size_t(CODEC_DECODER_MEMORY));
     blockSize = std::min<size_t>(blockSize, sizes.preferred * CODEC_UNIT);
     std::vector<uint8_t> block(blockSize);
     progress_set_total(&decoder.progress, fileSize);
