@@ -7,6 +7,11 @@
 // The address's #-parts: show=PATH (a screen list, a screen or an archive, relative to the
 // page), input=PATH (an input file, as for --input), adapter=NAME, and the flags headless
 // and no-mouse; any other part is the program's second argument.
+//
+// A site made by kestra --publish names its presentation on the page's body instead:
+// data-show=PATH plays at once when the address has no #-parts, and data-pages=PATH is the
+// same presentation as plain web pages, linked from the header and taken instead where the
+// browser has no WebAssembly.
 "use strict";
 
 (function () {
@@ -447,8 +452,19 @@
     });
   page.openPicked = (files, options) => openPicked(files, options || []).catch(failed);
 
+  const published = document.body.dataset;
+  if (published.pages) {
+    if (!window.WebAssembly) location.replace(published.pages);
+    const link = document.createElement("a");
+    link.href = published.pages;
+    link.textContent = "As web pages";
+    link.title = "the presentation as plain pages, without WebAssembly";
+    statusText.before(link);
+  }
+
   fitCanvas();
-  const parts = location.hash.replace(/^#/, "").split("#").filter((p) => p);
+  let parts = location.hash.replace(/^#/, "").split("#").filter((p) => p);
+  if (!parts.length && published.show) parts = ["show=" + published.show];
   if (parts.length) openFromAddress(parts).catch(failed);
   window.addEventListener("hashchange", () => location.reload());
 })();

@@ -8,7 +8,7 @@ import { launch, serve } from "../../web/test/browser.mjs";
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "../..");
 const native = process.env.KESTRA_NATIVE_BUILD || join(root, "build");
-const web = join(root, "build-web");
+const web = join(root, "build-web/site");
 const Lines = 20000; // drawing lines of the benchmark screen
 const Rounds = 3;
 
@@ -25,7 +25,7 @@ function benchScreen() {
 
 const work = mkdtempSync(join(tmpdir(), "kestra-web-bench-"));
 const site = join(work, "site");
-cpSync(web, site, { recursive: true, filter: (p) => !/CMakeFiles|\.cmake$|Makefile|CMakeCache/.test(p) });
+cpSync(web, site, { recursive: true });
 writeFileSync(join(site, "demo", "BENCH"), benchScreen());
 writeFileSync(join(site, "demo", "kestra.files"),
               execFileSync("ls", [join(site, "demo")], { encoding: "utf8" }));

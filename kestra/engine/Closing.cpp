@@ -15,7 +15,7 @@ bool NoBanner = false;
 // The closing banner: 7 lines of 54 characters in a double-line frame, as UTF-8 for the
 // terminal (the box-drawing characters of code page 437).
 static const char* const BannerText[5] = {
-    "KESTRA presentation runtime",           "Version " SUITE_VERSION,
+    "KESTRA presentation runtime",           ("Version " SUITE_VERSION),
     "Copyright (c) the Kestra authors",      "Plays screen lists, screen scripts and pictures",
     "Questions and reports: see the README",
 };

@@ -1,4 +1,4 @@
-// Shared by the browser tests and the benchmark: a static server for build-web on
+// Shared by the browser tests and the benchmark: a static server for a site folder on
 // 127.0.0.1 and the system's Chromium through puppeteer-core (never a downloaded browser).
 import { createServer } from "node:http";
 import { readFile, mkdtemp, rm } from "node:fs/promises";

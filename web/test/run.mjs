@@ -14,7 +14,7 @@ import { readPng } from "./png.mjs";
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "../..");
 const native = process.env.KESTRA_NATIVE_BUILD || join(root, "build");
-const web = join(root, "build-web");
+const web = join(root, "build-web/site");
 const demo = join(native, "demo/show");
 
 // Each step: the input-file lines of its actions, then the shot both runs are compared at.
@@ -171,7 +171,7 @@ for (const need of [join(web, "kestra.wasm"), join(native, "bin/kestra"), join(n
 
 const work = mkdtempSync(join(tmpdir(), "kestra-web-test-"));
 const site = join(work, "site");
-cpSync(web, site, { recursive: true, filter: (p) => !/CMakeFiles|\.cmake$|Makefile|CMakeCache/.test(p) });
+cpSync(web, site, { recursive: true });
 const shots = nativeShots(work);
 const server = await serve(site);
 server.root = site;
