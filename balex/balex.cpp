@@ -1,6 +1,6 @@
 #include "balex/balex.h"
 
-#include "balex/archive.h"
+#include "archive/layout.h"
 #include "balex/balex_state.h"
 #include "balex/verto_image.h"
 #include "codec/codec.h"

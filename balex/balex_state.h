@@ -2,7 +2,7 @@
 // Nothing outside balex/ includes this.
 #pragma once
 
-#include "balex/archive.h"
+#include "archive/layout.h"
 #include "codec/codec.h"
 #include "dos/dos_file.h"
 #include "dos/dos_find.h"

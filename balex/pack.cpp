@@ -1,7 +1,7 @@
 // Packing one file: the checks that decide whether it is taken, the coding of its bytes,
 // and its record around them. With one worker the file is coded straight into the archive
 // (packing.cpp runs several at once and writes their records in the same order).
-#include "balex/archive.h"
+#include "archive/layout.h"
 #include "balex/balex_state.h"
 #include "codec/codec.h"
 #include "dos/console.h"

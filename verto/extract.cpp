@@ -91,17 +91,16 @@ int finish_file(const data_result& data) {
 
 } // namespace
 
-int extract_record(int64_t position, uint32_t* record_length) {
-    *record_length = 0;
-    int got = parallel_on() ? job_record(position, &record) : read_record(position, &record);
+int extract_record() {
+    int64_t position;
+    int got = parallel_on() ? job_record(&position, &record) : walk_next(&walk, &position, &record);
     if (got == RECORD_END || got == RECORD_CUT) return EXTRACT_END;
     if (got == RECORD_DAMAGED) {
         char number[12];
-        text_format(number, sizeof number, "%u", unsigned(records_walked + 1));
+        text_format(number, sizeof number, "%u", unsigned(walk.records + 1));
         report_problem("Damaged record %s in archive", number);
         return EXTRACT_STOP;
     }
-    *record_length = record.record_length;
     if (!name_is_safe(record.name)) {
         report_problem("Unsafe file name in archive: %s", record.name);
         acknowledge();
@@ -116,9 +115,9 @@ int extract_record(int64_t position, uint32_t* record_length) {
                      record.name);
     }
     data_result data;
-    int result = parallel_on()
-                     ? job_data(!quiet, &data)
-                     : read_data(&record, position + RECORD_HEADER_SIZE, out_handle, !quiet, &data);
+    int result = parallel_on() ? job_data(!quiet, &data)
+                               : extract_data(&record, position + RECORD_HEADER_SIZE, out_handle,
+                                              !quiet, &data);
     if (result != DATA_DONE) return data_failed(result);
     if (!data_intact(&record, &data)) {
         if (!ask_keep_corrupted(record.name)) {

@@ -15,19 +15,19 @@ const char* method_name(uint16_t method) {
 // Walks the records from the first one: calls back through the result of visit for each
 // record read; returns whether the walk reached the end of the records (a damaged record
 // stops it first, with its message).
-template <typename Visit> bool walk(Visit visit) {
-    int64_t position = header_position + ARCHIVE_HEADER_SIZE;
+template <typename Visit> bool walk_all(Visit visit) {
+    walk_start(&walk, &archive, header_position + ARCHIVE_HEADER_SIZE);
     for (;;) {
         file_record record;
-        int got = read_record(position, &record);
+        int64_t position;
+        int got = walk_next(&walk, &position, &record);
         if (got == RECORD_END || got == RECORD_CUT) return true;
         if (got == RECORD_DAMAGED) {
-            print_line(2, "Damaged record %u in archive", unsigned(records_walked + 1));
+            print_line(2, "Damaged record %u in archive", unsigned(walk.records + 1));
             run_failed = true;
             return false;
         }
         if (!visit(position, record)) return false;
-        position += record.record_length;
     }
 }
 
@@ -51,17 +51,15 @@ int show_info(const char* path, const char* kind) {
     print_line(1, "Selector      : %u (window %lu bytes)", unsigned(header.selector),
                (unsigned long)window_size(header.selector));
     print_line(1, "Records from  : %lu", (unsigned long)(header_position + ARCHIVE_HEADER_SIZE));
-    print_line(1, "Archive length: %lu", (unsigned long)archive_length);
+    print_line(1, "Archive length: %lu", (unsigned long)archive.length);
     return 0;
 }
 
 int list_archive() {
-    records_walked = 0;
-    bytes_walked = 0;
     uint64_t packed = 0;
     print_line(1, "%-13s %10s  %-6s %10s  %-10s %-8s  %s", "Name", "Size", "Method", "Packed",
                "Date", "Time", "Attr");
-    bool end = walk([&](int64_t, const file_record& r) {
+    bool end = walk_all([&](int64_t, const file_record& r) {
         char name[RECORD_NAME_SIZE + 1];
         shown_name(r.name, name, sizeof name);
         unsigned time = r.time_stamp & 0xFFFF, date = r.time_stamp >> 16;
@@ -75,29 +73,27 @@ int list_archive() {
                    a & 0x04 ? 'S' : '-', a & 0x20 ? 'A' : '-');
         return true;
     });
-    unsigned ratio = bytes_walked ? unsigned(packed * 100 / bytes_walked) : 100;
+    unsigned ratio = walk.bytes ? unsigned(packed * 100 / walk.bytes) : 100;
     char files[16];
-    text_format(files, sizeof files, "%u files", unsigned(records_walked));
-    print_line(1, "%-13s %10lu  %-6s %10lu  %u%%", files, (unsigned long)bytes_walked, "",
+    text_format(files, sizeof files, "%u files", unsigned(walk.records));
+    print_line(1, "%-13s %10lu  %-6s %10lu  %u%%", files, (unsigned long)walk.bytes, "",
                (unsigned long)packed, ratio);
     report_end(end);
     return run_failed ? 1 : 0;
 }
 
 int check_archive() {
-    records_walked = 0;
-    bytes_walked = 0;
     unsigned checked = 0, corrupted = 0;
     if (!obtain_decoder_block(header.selector)) {
         print_line(2, "Archive header names an unknown window selector: %u",
                    unsigned(header.selector));
         return 1;
     }
-    bool end = walk([&](int64_t position, const file_record& r) {
+    bool end = walk_all([&](int64_t position, const file_record& r) {
         char name[RECORD_NAME_SIZE + 1];
         shown_name(r.name, name, sizeof name);
         data_result data;
-        int result = read_data(&r, position + RECORD_HEADER_SIZE, -1, false, &data);
+        int result = extract_data(&r, position + RECORD_HEADER_SIZE, -1, false, &data);
         if (result == DATA_READ_ERROR) {
             print_line(2, "Error reading from input file: %s", name);
             run_failed = true;

@@ -81,16 +81,17 @@ bool parse(int argc, char** argv, Options* o) {
 // Opens the archive and finds its header. False after a message.
 bool open_archive(const char* path, bool own, uint32_t own_size, int64_t header_at,
                   const char** kind) {
-    archive_handle = own ? dos_open_read(path) : dos_open_read_path(path);
-    if (archive_handle < 0) {
+    archive.handle = own ? dos_open_read(path) : dos_open_read_path(path);
+    if (archive.handle < 0) {
         print_line(2, "Unable to open %s", path);
         return false;
     }
-    archive_length = dos_file_length(archive_handle);
+    archive.length = dos_file_length(archive.handle);
     *kind = "given";
-    if (dos_is_regular(archive_handle)) {
+    if (dos_is_regular(archive.handle)) {
         int64_t at = header_at;
-        if ((at >= 0 ? header_plausible(at) : locate_archive(own ? own_size : 0, &at, kind)) &&
+        if ((at >= 0 ? header_plausible(&archive, at)
+                     : locate_archive(&archive, own ? own_size : 0, &at, kind)) &&
             read_archive_header(at))
             return true;
     }

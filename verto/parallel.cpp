@@ -89,10 +89,9 @@ int pids[MAX_WORKERS];
 int workers;
 int extractor;
 Job jobs[RING];
-uint64_t head, tail;   // jobs [head, tail) are read ahead
-bool current;          // the head job is the record being extracted
-int64_t next_position; // of the record to read ahead
-bool records_ended;    // the last job read is not a record
+uint64_t head, tail; // jobs [head, tail) are read ahead
+bool current;        // the head job is the record being extracted
+bool records_ended;  // the last job read is not a record
 int shown_percent;
 
 long sys(long number, long a = 0, long b = 0, long c = 0, long d = 0) {
@@ -172,7 +171,7 @@ void write_slot(int s, int me) {
         return;
     }
     finish_slot(s, WRITING | me);
-    slot.result = read_data(&slot.record, slot.at, out, true, &slot.data);
+    slot.result = extract_data(&slot.record, slot.at, out, true, &slot.data);
     dos_set_time(out, slot.record.time_stamp); // a damaged stamp leaves the time of writing
     slot.data.close_failed = !dos_close(out);
     finish_slot(s, DONE);
@@ -232,8 +231,7 @@ void read_ahead() {
     while (!records_ended && tail - head < RING) {
         uint64_t i = tail++;
         Job& job = job_of(i);
-        job.position = next_position;
-        job.got = read_record(next_position, &job.record);
+        job.got = walk_next(&walk, &job.position, &job.record);
         job.held = job.own = false;
         job.out = -1;
         store(&slot_of(i).state, IDLE);
@@ -241,7 +239,6 @@ void read_ahead() {
             records_ended = true;
             continue;
         }
-        next_position += job.record.record_length;
         // Decoded ahead when its file does not exist: the listing of the destination
         // tells without asking the system (the name is looked at again in its turn).
         const char* name = job.record.name;
@@ -342,7 +339,7 @@ int verto_worker_count() {
     return int(n < 1 ? 1 : n > long(MAX_WORKERS) ? long(MAX_WORKERS) : n);
 }
 
-bool parallel_start(int64_t first) {
+bool parallel_start() {
     if (worker_total < 2) return false;
     long page = syscall(SYS_mmap, 0, sizeof(Shared), PROT_READ | PROT_WRITE,
                         MAP_SHARED | MAP_ANONYMOUS, -1, 0);
@@ -361,7 +358,6 @@ bool parallel_start(int64_t first) {
     }
     head = tail = 0;
     current = records_ended = false;
-    next_position = first;
     if (workers > 0) return true;
     parallel_end();
     return false;
@@ -389,7 +385,7 @@ bool parallel_on() {
     return shared != nullptr;
 }
 
-int job_record(int64_t position, file_record* record) {
+int job_record(int64_t* position, file_record* record) {
     if (current) {
         drop(head);
         head++;
@@ -397,7 +393,7 @@ int job_record(int64_t position, file_record* record) {
     read_ahead();
     Job& job = job_of(head);
     current = true;
-    if (job.position != position) return RECORD_CUT;
+    *position = job.position;
     *record = job.record;
     shown_percent = -1;
     return job.got;
@@ -431,7 +427,7 @@ int job_data(bool show, data_result* data) {
     Slot& slot = slot_of(head);
     if (job.own) {
         job.own = false; // the extractor's file now
-        return read_data(&job.record, slot.at, job.out, show, data);
+        return extract_data(&job.record, slot.at, job.out, show, data);
     }
     wait_head(show, true);
     if (show) show_percent(slot.percent);

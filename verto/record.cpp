@@ -1,162 +1,14 @@
-// Walking the records of an archive and reading their data: stored bytes are copied,
-// compressed streams decoded; the check value is computed on the way.
-#include "codec/codec.h"
+// Reading the records' data for the extractor: into a file or nowhere (a check), with the
+// decoder's percentage on the screen or in a worker's slot; and whether the walk found
+// what the header counts.
 #include "dos/console.h"
-#include "dos/dos_file.h"
 #include "dos/text_format.h"
 #include "verto/verto_state.h"
 
-#include <string.h>
-
-int read_record(int64_t position, file_record* record) {
-    if (position == archive_length) return RECORD_END;
-    if (position > archive_length || position > int64_t(UINT32_MAX)) return RECORD_CUT;
-    // The whole header in one read: the extractor reads thousands of them ahead.
-    uint8_t bytes[RECORD_HEADER_SIZE];
-    int32_t got = dos_read_at(archive_handle, position, bytes, RECORD_HEADER_SIZE);
-    if (got == 0) return RECORD_END;
-    if (got < 4) return RECORD_CUT;
-    // A length below the smallest record would visit this record again.
-    if (get_u32(bytes) < RECORD_HEADER_SIZE) return RECORD_DAMAGED;
-    if (got != RECORD_HEADER_SIZE) return RECORD_CUT;
-    file_record_unpack(bytes, record);
-    if (record_is_whole(position, record)) {
-        records_walked++;
-        bytes_walked += record->file_size;
-    }
-    return RECORD_READ;
-}
-
-bool record_is_whole(int64_t position, const file_record* record) {
-    return position + int64_t(record->record_length) <= archive_length;
-}
-
-void shown_name(const char* name, char* out, int out_size) {
-    int n = 0;
-    for (; name[n] && n < out_size - 1; n++)
-        out[n] = (uint8_t(name[n]) < 0x20 || name[n] == 0x7F) ? '?' : name[n];
-    out[n] = 0;
-}
-
 namespace {
 
-// The record being read, where its next bytes lie and where they go.
-const file_record* data_record;
-int64_t data_position;
-int data_out;
-data_result* data;
-
-// The record's bytes are read, and the file's written, in large blocks: the decoder's
-// areas are small, and a system call for each would cost more than the copy.
-enum { BLOCK = 64 * 1024 };
-uint8_t in_block[BLOCK], out_block[BLOCK];
-uint32_t in_at, in_end, out_end; // in_block[in_at, in_end) holds the bytes at data_position
-
-// Up to n bytes from data_position on: fewer only at the end of the archive.
-int32_t read_archive(void* bytes, uint32_t n) {
-    uint32_t done = 0;
-    while (done < n) {
-        if (in_at == in_end) {
-            int32_t got = dos_read_at(archive_handle, data_position, in_block, BLOCK);
-            if (got < 0) return -1;
-            if (got == 0) break;
-            in_at = 0;
-            in_end = uint32_t(got);
-        }
-        uint32_t part = in_end - in_at < n - done ? in_end - in_at : n - done;
-        memcpy(static_cast<uint8_t*>(bytes) + done, in_block + in_at, part);
-        in_at += part;
-        done += part;
-        data_position += part;
-    }
-    return int32_t(done);
-}
-
-bool flush_output() {
-    bool ok = out_end == 0 || dos_write(data_out, out_block, out_end);
-    out_end = 0;
-    return ok;
-}
-
-// Takes produced bytes, at most up to file_size; false on a write error.
-bool put_bytes(const uint8_t* bytes, uint32_t n) {
-    uint32_t room = data_record->file_size - data->count;
-    if (n > room) {
-        n = room;
-        data->too_long = true;
-    }
-    if (n == 0) return true;
-    data->crc = crc16_update(bytes, n, data->crc);
-    data->count += n;
-    if (data_out < 0) return true;
-    if (out_end + n > BLOCK && !flush_output()) return false;
-    if (n >= BLOCK) return dos_write(data_out, bytes, n);
-    memcpy(out_block + out_end, bytes, n);
-    out_end += n;
-    return true;
-}
-
-// Stored data: file_size bytes in blocks; an archive that ends early ends the copy.
-int copy_stored() {
-    uint8_t block[STORED_BLOCK];
-    while (data->count < data_record->file_size) {
-        uint32_t want = data_record->file_size - data->count;
-        if (want > STORED_BLOCK) want = STORED_BLOCK;
-        int32_t got = read_archive(block, want);
-        if (got < 0) return DATA_READ_ERROR;
-        if (got == 0) break;
-        if (!put_bytes(block, uint32_t(got))) return DATA_WRITE_ERROR;
-    }
-    return DATA_DONE;
-}
-
-void print_percent(const codec_progress* progress, int* shown) {
-    int percent = int(progress_percent(progress));
-    if (percent == *shown) return;
-    *shown = percent;
-    if (percent_sink) {
-        __atomic_store_n(percent_sink, percent, __ATOMIC_RELAXED);
-        return;
-    }
-    show_percent_line(percent);
-}
-
-// A compressed stream through the decoder.
-int decode_stream(bool show_percent) {
-    uint8_t stream_header[STREAM_CHECK_SIZE];
-    if (read_archive(stream_header, sizeof stream_header) != int32_t(sizeof stream_header))
-        return DATA_BAD_HEADER;
-    static codec_decoder decoder;
-    progress_set_total(&decoder.progress, data_record->file_size);
-    engine_sizes sizes;
-    if (!decoder_check_header(stream_header, &sizes)) return DATA_BAD_HEADER;
-    uint32_t size = sizes.preferred * CODEC_UNIT;
-    if (size > decoder_block_size) size = decoder_block_size;
-    step_area area;
-    if (!decoder_init(&decoder, stream_header, decoder_block, size, &area)) return DATA_BAD_HEADER;
-    int shown = -1;
-    bool input_ended = false;
-    int empty_deliveries = 0;
-    int result = STEP_NEED_INPUT;
-    for (;;) {
-        uint32_t count = 0;
-        if (result == STEP_NEED_INPUT) {
-            // The stream may be followed by other records: the decoder stops at its end
-            // symbol. After the end of the archive it gets empty deliveries, and a decoder
-            // that still asks for more is given up on.
-            if (input_ended && ++empty_deliveries > 2) return DATA_DONE;
-            int32_t got = input_ended ? 0 : read_archive(area.data, area.size);
-            if (got < 0) return DATA_READ_ERROR;
-            if (got == 0) input_ended = true;
-            count = uint32_t(got);
-        } else if (result == STEP_OUTPUT_READY) {
-            if (!put_bytes(area.data, area.size)) return DATA_WRITE_ERROR;
-            if (data->too_long) return DATA_DONE; // more than the record says: damaged
-        }
-        result = decoder_step(&decoder, count, &area);
-        if (show_percent) print_percent(&decoder.progress, &shown);
-        if (result == STEP_DONE) return DATA_DONE;
-    }
+void share_percent(int percent) {
+    __atomic_store_n(percent_sink, percent, __ATOMIC_RELAXED);
 }
 
 } // namespace
@@ -168,31 +20,22 @@ void show_percent_line(int percent) {
     console_flush();
 }
 
-int read_data(const file_record* record, int64_t at, int out, bool show_percent,
-              data_result* result) {
-    data_record = record;
-    data_position = at;
-    data_out = out;
-    data = result;
-    memset(result, 0, sizeof *result);
-    in_at = in_end = out_end = 0;
-    int got = record->method == METHOD_STORED ? copy_stored() : decode_stream(show_percent);
-    return got == DATA_DONE && !flush_output() ? DATA_WRITE_ERROR : got;
-}
-
-bool data_intact(const file_record* record, const data_result* result) {
-    return result->crc == record->crc && result->count == record->file_size && !result->too_long;
+int extract_data(const file_record* record, int64_t at, int out, bool show_percent,
+                 data_result* result) {
+    data_sink sink = {out, nullptr};
+    if (show_percent) sink.percent = percent_sink ? share_percent : show_percent_line;
+    return read_data(&reading, record, at, &sink, result);
 }
 
 bool archive_complete(char* problem, int size) {
-    if (records_walked < header.file_count) {
-        text_format(problem, size, "Archive is incomplete: %u of %u files",
-                    unsigned(records_walked), unsigned(header.file_count));
+    if (walk.records < header.file_count) {
+        text_format(problem, size, "Archive is incomplete: %u of %u files", unsigned(walk.records),
+                    unsigned(header.file_count));
         return false;
     }
-    if (bytes_walked < header.total_bytes) {
+    if (walk.bytes < header.total_bytes) {
         text_format(problem, size, "Archive is incomplete: %lu of %lu bytes",
-                    (unsigned long)bytes_walked, (unsigned long)header.total_bytes);
+                    (unsigned long)walk.bytes, (unsigned long)header.total_bytes);
         return false;
     }
     return true;

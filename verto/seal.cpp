@@ -3,7 +3,7 @@
 // image's size behind its size mark, so that the program finds the archive header right
 // behind itself.
 //   verto_seal LINKED OUTPUT
-#include "verto/size_mark.h"
+#include "archive/size_mark.h"
 
 #include <cstdint>
 #include <cstdio>

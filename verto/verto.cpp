@@ -13,15 +13,12 @@
 #include <string.h>
 
 char title[TITLE_SIZE];
-int archive_handle = -1;
-int64_t archive_length;
+archive_input archive = {-1, nullptr, 0};
 archive_header header;
 int64_t header_position;
-uint8_t* decoder_block;
-uint32_t decoder_block_size;
+data_source reading = {&archive, nullptr, 0};
+record_walk walk;
 uint16_t extracted_count;
-uint32_t records_walked;
-uint64_t bytes_walked;
 bool run_failed;
 bool run_fatal;
 
@@ -113,16 +110,13 @@ void check_complete(bool show_now) {
 }
 
 void walk_records() {
-    int64_t position = header_position + ARCHIVE_HEADER_SIZE;
-    parallel_start(position);
-    uint32_t length = 0;
-    int result = extract_record(position, &length);
+    walk_start(&walk, &archive, header_position + ARCHIVE_HEADER_SIZE);
+    parallel_start();
+    int result = extract_record();
     // The first record decides whether there is an end screen at all.
     bool first_went_on = result == EXTRACT_GO_ON;
-    while (result == EXTRACT_GO_ON) {
-        position += length;
-        result = extract_record(position, &length);
-    }
+    while (result == EXTRACT_GO_ON)
+        result = extract_record();
     parallel_end();
     if (result == EXTRACT_END) check_complete(!first_went_on);
     if (first_went_on && !run_fatal) show_end();
@@ -131,15 +125,12 @@ void walk_records() {
 } // namespace
 
 void reset_run() {
-    archive_handle = -1;
-    archive_length = 0;
+    archive = {-1, nullptr, 0};
     memset(&header, 0, sizeof header);
     header_position = 0;
-    decoder_block = nullptr;
-    decoder_block_size = 0;
+    reading = {&archive, nullptr, 0};
+    walk_start(&walk, &archive, 0);
     extracted_count = 0;
-    records_walked = 0;
-    bytes_walked = 0;
     run_failed = run_fatal = false;
     end_problem[0] = 0;
 }
@@ -162,10 +153,9 @@ void derive_title(const char* path) {
 
 bool read_archive_header(int64_t position) {
     uint8_t bytes[ARCHIVE_HEADER_SIZE];
-    if (position < 0 || position > int64_t(UINT32_MAX) ||
-        !dos_seek(archive_handle, uint32_t(position)))
+    if (position > int64_t(UINT32_MAX) ||
+        !input_read_exact(&archive, position, bytes, sizeof bytes))
         return false;
-    if (dos_read(archive_handle, bytes, sizeof bytes) != int32_t(sizeof bytes)) return false;
     archive_header_unpack(bytes, &header);
     header_position = position;
     return true;
@@ -174,16 +164,16 @@ bool read_archive_header(int64_t position) {
 bool obtain_decoder_block(unsigned selector) {
     engine_sizes sizes;
     if (!engine_plan(selector, &sizes)) return false;
-    decoder_block = decoder_memory;
-    decoder_block_size = sizes.preferred * CODEC_UNIT;
-    if (decoder_block_size > CODEC_DECODER_MEMORY) decoder_block_size = CODEC_DECODER_MEMORY;
+    reading.block = decoder_memory;
+    reading.block_size = sizes.preferred * CODEC_UNIT;
+    if (reading.block_size > CODEC_DECODER_MEMORY) reading.block_size = CODEC_DECODER_MEMORY;
     return true;
 }
 
 void close_archive() {
-    if (archive_handle >= 0) dos_close(archive_handle);
-    archive_handle = -1;
-    decoder_block = nullptr;
+    if (archive.handle >= 0) dos_close(archive.handle);
+    archive.handle = -1;
+    reading.block = nullptr;
 }
 
 int expand_archive() {
@@ -215,9 +205,9 @@ int verto_run(const char* title_path, const char* archive_path, uint32_t image_s
     reset_run();
     quiet = assume_yes = false;
     derive_title(title_path);
-    archive_handle = dos_open_read(archive_path);
-    if (archive_handle < 0) return 1;
-    archive_length = dos_file_length(archive_handle);
+    archive.handle = dos_open_read(archive_path);
+    if (archive.handle < 0) return 1;
+    archive.length = dos_file_length(archive.handle);
     header_position = image_size;
     int status = expand_archive();
     close_archive();

@@ -1,8 +1,8 @@
 // The extractor program: the archive is its own program file, its header right behind the
 // program image, whose size the build seals into it.
+#include "archive/size_mark.h"
 #include "dos/console.h"
 #include "dos/temp_file.h"
-#include "verto/size_mark.h"
 #include "verto/verto.h"
 
 int main(int argc, char** argv) {

@@ -3,7 +3,9 @@
 // this.
 #pragma once
 
-#include "balex/archive.h"
+#include "archive/data.h"
+#include "archive/input.h"
+#include "archive/walk.h"
 
 #include <stdint.h>
 
@@ -14,17 +16,14 @@ extern bool assume_yes; // every question answered Y; corrupted data is an error
 // ---- run state of one extraction (verto.cpp) ----
 enum { TITLE_SIZE = 64 };
 extern char title[TITLE_SIZE];
-extern int archive_handle;
-extern int64_t archive_length;
+extern archive_input archive; // the archive's file
 extern archive_header header;
 extern int64_t header_position;
-extern uint8_t* decoder_block;
-extern uint32_t decoder_block_size;
+extern data_source reading; // the archive and the decoder block
+extern record_walk walk;    // the records from the first one
 extern uint16_t extracted_count;
-extern uint32_t records_walked; // records that lie wholly inside the archive
-extern uint64_t bytes_walked;   // their file sizes
-extern bool run_failed;         // the exit status will be 1
-extern bool run_fatal;          // a read or write error: the program ends at once
+extern bool run_failed; // the exit status will be 1
+extern bool run_fatal;  // a read or write error: the program ends at once
 
 void reset_run();
 // Derives the window title from a path: the name without directory and extension.
@@ -38,41 +37,20 @@ bool obtain_decoder_block(unsigned selector);
 int expand_archive();
 void close_archive();
 
-// ---- records (record.cpp) ----
-enum { RECORD_READ, RECORD_END, RECORD_CUT, RECORD_DAMAGED };
-// Reads the record header at position: RECORD_READ, RECORD_END at the end of the archive,
-// RECORD_CUT when the archive ends inside the header (or position lies past its end),
-// RECORD_DAMAGED for a length below the smallest record. A record read whose data lies
-// wholly inside the archive is counted as walked.
-int read_record(int64_t position, file_record* record);
-// Whether a record of that length at position ends inside the archive.
-bool record_is_whole(int64_t position, const file_record* record);
-// The name as it may be shown: control bytes become '?'.
-void shown_name(const char* name, char* out, int out_size);
-
-enum { DATA_DONE, DATA_BAD_HEADER, DATA_READ_ERROR, DATA_WRITE_ERROR };
-struct data_result {
-    uint16_t crc;      // check value of the bytes produced
-    uint32_t count;    // bytes produced, at most file_size
-    bool too_long;     // the data gave more bytes than file_size
-    bool close_failed; // a worker's file could not be closed (a write error)
-};
+// ---- records' data (record.cpp) ----
 // Copies or decodes the data of a record, which starts at the archive position at, into
-// out (-1: nowhere, for a check), computing its check value; show_percent prints the
-// decoder's percentage line (or leaves it in percent_sink, when set). Returns a DATA_*
-// value.
-int read_data(const file_record* record, int64_t at, int out, bool show_percent,
-              data_result* result);
+// out (-1: nowhere, for a check); show_percent prints the decoder's percentage line (or
+// leaves it in percent_sink, when set). Returns a DATA_* value.
+int extract_data(const file_record* record, int64_t at, int out, bool show_percent,
+                 data_result* result);
 extern int* percent_sink;
 void show_percent_line(int percent);
-// The data matches the record: size and check value.
-bool data_intact(const file_record* record, const data_result* result);
 
 // ---- extracting one record (extract.cpp) ----
 enum { EXTRACT_GO_ON, EXTRACT_STOP, EXTRACT_END };
-// Extracts the record at position; *record_length receives its length field. Reports
-// whether the walk goes on, stops, or has reached the end of the records.
-int extract_record(int64_t position, uint32_t* record_length);
+// Extracts the walk's next record. Reports whether the walk goes on, stops, or has reached
+// the end of the records.
+int extract_record();
 
 // ---- decoding on several cores (parallel.cpp) ----
 // Workers of the extraction (1: the records one after the other, as the program always
@@ -80,19 +58,19 @@ int extract_record(int64_t position, uint32_t* record_length);
 // use.
 extern int worker_total;
 int verto_worker_count();
-// Starts the workers for a walk from the record at first; false with a single worker (or
+// Starts the workers for the walk, which they read ahead; false with a single worker (or
 // without the shared page), when the walk runs without them.
-bool parallel_start(int64_t first);
+bool parallel_start();
 // Stops every worker and removes what they left.
 void parallel_end();
 bool parallel_on();
-// What extract_record does with workers, in the archive's order: the record at position
-// (as read_record), the handle of its file's temporary file once the user agrees to its
+// What extract_record does with workers, in the archive's order: the walk's next record
+// (as walk_next), the handle of its file's temporary file once the user agrees to its
 // name (-1 when it cannot be created; JOB_IN_WORKER when a worker writes it, gives it the
 // time stamp and closes it), its data as read_data gives it (waiting for its worker, and
 // printing the percentage when show_percent), or dropping it.
 enum { JOB_IN_WORKER = -2 };
-int job_record(int64_t position, file_record* record);
+int job_record(int64_t* position, file_record* record);
 int job_output(const char* path, char* temp);
 int job_data(bool show_percent, data_result* data);
 void job_drop();
@@ -123,15 +101,6 @@ bool ask_keep_corrupted(const char* name);
 void acknowledge();
 // A formatted line to a file descriptor (1 or 2), bytes as they are.
 void print_line(int fd, const char* format, ...);
-
-// ---- finding an archive behind a program image (locate.cpp) ----
-// The offset of the archive header in the open archive: behind the program image that its
-// own header gives (a DOS program's page count, this extractor's sealed size), else at the
-// DOS extractor's size, checked for a plausible header and first record; hint, when not 0,
-// is tried first. False when no plausible header is found. *kind describes the image.
-bool locate_archive(uint32_t hint, int64_t* position, const char** kind);
-// Whether a plausible archive header lies at position.
-bool header_plausible(int64_t position);
 
 // ---- the options' actions (listing.cpp) ----
 int list_archive();

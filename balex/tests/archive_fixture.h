@@ -2,7 +2,8 @@
 // archives by hand (also damaged ones), and the codec's own stream for a file.
 #pragma once
 
-#include "balex/archive.h"
+#include "archive/layout.h"
+#include "archive/walk.h"
 #include "codec/codec.h"
 #include "dos/dos_file.h"
 #include "dos/tests/run_program.h"
@@ -52,24 +53,26 @@ struct Archive {
     std::vector<Record> records;
 };
 
-// Splits an archive whose header is at image_size; false when the layout does not hold.
+// Splits an archive whose header is at image_size with the archive library's walk; false
+// when the layout does not hold.
 inline bool ParseArchive(const Bytes& a, size_t image_size, Archive* out) {
     if (a.size() < image_size + ARCHIVE_HEADER_SIZE) return false;
     const uint8_t* p = reinterpret_cast<const uint8_t*>(a.data());
+    archive_input input = {-1, p, int64_t(a.size())};
     archive_header_unpack(p + image_size, &out->header);
-    size_t pos = image_size + ARCHIVE_HEADER_SIZE;
-    while (pos < a.size()) {
-        if (a.size() - pos < RECORD_HEADER_SIZE) return false;
+    record_walk walk;
+    walk_start(&walk, &input, int64_t(image_size + ARCHIVE_HEADER_SIZE));
+    for (;;) {
         Record r;
-        r.offset = pos;
-        file_record_unpack(p + pos, &r.header);
-        if (r.header.record_length < RECORD_HEADER_SIZE || r.header.record_length > a.size() - pos)
-            return false;
-        r.data = a.substr(pos + RECORD_HEADER_SIZE, r.header.record_length - RECORD_HEADER_SIZE);
+        int64_t at;
+        int got = walk_next(&walk, &at, &r.header);
+        if (got == RECORD_END) return true;
+        if (got != RECORD_READ || !record_is_whole(&input, at, &r.header)) return false;
+        r.offset = size_t(at);
+        r.data =
+            a.substr(r.offset + RECORD_HEADER_SIZE, r.header.record_length - RECORD_HEADER_SIZE);
         out->records.push_back(r);
-        pos += r.header.record_length;
     }
-    return true;
 }
 
 inline Bytes PackHeader(uint32_t total, uint16_t count, uint16_t selector = 0) {

@@ -1,17 +1,17 @@
 // Self-extracting archives opened in the page: the records behind the extractor's image
 // are unpacked into a folder of the in-memory file system, as the extractor would write
-// them in the current directory. The extractor's image carries its own size behind a mark;
-// the archive header follows the image.
-#include "balex/archive.h"
+// them in the current directory. The archive is walked and decoded in memory by the
+// archive library, as the extractor walks its own file.
+#include "archive/data.h"
+#include "archive/walk.h"
 #include "codec/codec.h"
-#include "verto/size_mark.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <emscripten.h>
+#include <fcntl.h>
 #include <string>
-#include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -29,58 +29,6 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes) {
     return true;
 }
 
-// The image size written behind the mark, or 0 when there is none.
-uint32_t ImageSize(const std::vector<uint8_t>& file) {
-    static constexpr uint8_t Mark[VERTO_MARK_SIZE] = {VERTO_MARK_BYTES};
-    std::string_view bytes(reinterpret_cast<const char*>(file.data()), file.size());
-    std::string_view mark(reinterpret_cast<const char*>(Mark), sizeof Mark);
-    size_t at = bytes.find(mark);
-    if (at == std::string_view::npos || at + VERTO_MARK_SIZE + 4 > file.size()) return 0;
-    uint32_t size = get_u32(file.data() + at + VERTO_MARK_SIZE);
-    return size > at && size <= file.size() ? size : 0;
-}
-
-// The record's bytes through the decoder; the stream may be followed by other records.
-bool DecodeStream(const uint8_t* data, size_t size, uint32_t fileSize, unsigned selector,
-                  std::vector<uint8_t>* out) {
-    if (size < STREAM_CHECK_SIZE) return false;
-    // The block is sized as the extractor sizes it: the encoder's plan for the selector
-    // within the extractor's static memory, and no larger than the stream wants.
-    static codec_decoder decoder;
-    engine_sizes plan, sizes;
-    if (!engine_plan(selector, &plan) || !decoder_check_header(data, &sizes)) return false;
-    size_t blockSize = std::min<size_t>(plan.preferred * CODEC_UNIT, size_t(CODEC_DECODER_MEMORY));
-    blockSize = std::min<size_t>(blockSize, sizes.preferred * CODEC_UNIT);
-    std::vector<uint8_t> block(blockSize);
-    progress_set_total(&decoder.progress, fileSize);
-    step_area area;
-    if (!decoder_init(&decoder, data, block.data(), block.size(), &area)) return false;
-    size_t at = STREAM_CHECK_SIZE;
-    int emptyDeliveries = 0;
-    int result = STEP_NEED_INPUT;
-    for (;;) {
-        uint32_t count = 0;
-        if (result == STEP_NEED_INPUT) {
-            if (at >= size && ++emptyDeliveries > 2) return true;
-            count = static_cast<uint32_t>(std::min<size_t>(area.size, size - at));
-            memcpy(area.data, data + at, count);
-            at += count;
-        } else if (result == STEP_OUTPUT_READY) {
-            out->insert(out->end(), area.data, area.data + area.size);
-            if (out->size() > fileSize) return true; // more than the record says: damaged
-        }
-        result = decoder_step(&decoder, count, &area);
-        if (result == STEP_DONE) return true;
-    }
-}
-
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* file = fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return fclose(file) == 0 && written;
-}
-
 } // namespace
 
 // Unpacks the archive at archivePath into folder: the number of files written, or a
@@ -89,38 +37,47 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 extern "C" EMSCRIPTEN_KEEPALIVE int WebUnpackArchive(const char* archivePath, const char* folder) {
     std::vector<uint8_t> file;
     if (!ReadWholeFile(archivePath, &file)) return UnpackNotAnArchive;
-    uint32_t image = ImageSize(file);
-    if (image == 0 || image + ARCHIVE_HEADER_SIZE > file.size()) return UnpackNotAnArchive;
+    archive_input input = {-1, file.data(), int64_t(file.size())};
+    int64_t at;
+    const char* kind;
+    if (!locate_archive(&input, 0, &at, &kind)) return UnpackNotAnArchive;
     archive_header header;
-    archive_header_unpack(file.data() + image, &header);
-    size_t position = image + ARCHIVE_HEADER_SIZE;
+    archive_header_unpack(file.data() + at, &header);
+    // The block is sized as the extractor sizes it: the encoder's plan for the selector
+    // within the extractor's static memory.
+    engine_sizes plan;
+    if (!engine_plan(header.selector, &plan)) return UnpackNotAnArchive;
+    std::vector<uint8_t> block(
+        std::min<size_t>(plan.preferred * CODEC_UNIT, size_t(CODEC_DECODER_MEMORY)));
+    data_source source = {&input, block.data(), uint32_t(block.size())};
+    record_walk walk;
+    walk_start(&walk, &input, at + ARCHIVE_HEADER_SIZE);
     int written = 0;
-    while (position < file.size()) {
-        if (position + RECORD_HEADER_SIZE > file.size()) return UnpackDamaged;
+    for (;;) {
+        int64_t position;
         file_record record;
-        file_record_unpack(file.data() + position, &record);
-        // A length below the smallest record would visit this record again.
-        if (record.record_length < RECORD_HEADER_SIZE) return UnpackDamaged;
-        const uint8_t* data = file.data() + position + RECORD_HEADER_SIZE;
-        size_t available = file.size() - (position + RECORD_HEADER_SIZE);
-        position += record.record_length;
+        int got = walk_next(&walk, &position, &record);
+        if (got == RECORD_END) return written;
+        if (got != RECORD_READ) return UnpackDamaged;
         if (!name_is_safe(record.name)) {
             fprintf(stderr, "kestra: unsafe file name in the archive, not written\n");
             continue;
         }
-        std::vector<uint8_t> bytes;
-        if (record.method == METHOD_STORED)
-            bytes.assign(data, data + std::min<size_t>(available, record.file_size));
-        else if (!DecodeStream(data, available, record.file_size, header.selector, &bytes))
-            return UnpackDamaged;
-        bool intact = bytes.size() == record.file_size &&
-                      crc16_update(bytes.data(), bytes.size(), 0) == record.crc;
-        if (!intact) {
+        // Written straight into the folder; a file that fails its check value goes again.
+        std::string path = std::string(folder) + "/" + record.name;
+        int out = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
+        if (out < 0) return UnpackCannotWrite;
+        data_sink sink = {out, nullptr};
+        data_result result;
+        int done = read_data(&source, &record, position + RECORD_HEADER_SIZE, &sink, &result);
+        bool closed = close(out) == 0;
+        if (done == DATA_WRITE_ERROR || !closed) return UnpackCannotWrite;
+        if (done != DATA_DONE || !data_intact(&record, &result)) {
+            unlink(path.c_str());
+            if (done == DATA_BAD_HEADER) return UnpackDamaged;
             fprintf(stderr, "kestra: corrupted data in %s, not written\n", record.name);
             continue;
         }
-        if (!WriteFile(std::string(folder) + "/" + record.name, bytes)) return UnpackCannotWrite;
         ++written;
     }
-    return written;
 }

@@ -48,3 +48,5 @@ void file_record_unpack(const uint8_t in[RECORD_HEADER_SIZE], file_record* r);
 // path, no drive, not the folder itself or its parent, no control bytes, ended within its
 // field. Whatever unpacks an archive refuses the others.
 bool name_is_safe(const char* name);
+// The name as it may be shown: control bytes become '?', as the windows show them.
+void shown_name(const char* name, char* out, int out_size);

@@ -1,4 +1,4 @@
-#include "balex/archive.h"
+#include "archive/layout.h"
 
 #include <string.h>
 
@@ -67,4 +67,11 @@ bool name_is_safe(const char* name) {
         if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;
     }
     return name[1] != ':';
+}
+
+void shown_name(const char* name, char* out, int out_size) {
+    int n = 0;
+    for (; name[n] && n < out_size - 1; n++)
+        out[n] = (uint8_t(name[n]) < 0x20 || name[n] == 0x7F) ? '?' : name[n];
+    out[n] = 0;
 }

@@ -1,0 +1,16 @@
+// Where an archive is read from: a file open for reading, or the whole archive in memory
+// (the browser's unpacker has it so). C library only: the extractor compiles this too.
+#pragma once
+
+#include <stdint.h>
+
+struct archive_input {
+    int handle;           // the archive's file, read by position, when bytes is null
+    const uint8_t* bytes; // else the archive's bytes
+    int64_t length;       // the archive's length
+};
+
+// Up to n bytes at position: fewer only at the end of the archive; -1 on a read error.
+int32_t input_read_at(const archive_input* in, int64_t position, void* out, uint32_t n);
+// Exactly n bytes at position.
+bool input_read_exact(const archive_input* in, int64_t position, void* out, uint32_t n);
