@@ -447,7 +447,10 @@
 
   for (const id of ["pick-folder", "pick-archive"])
     document.getElementById(id).addEventListener("change", (e) => {
-      if (e.target.files.length) openPicked(e.target.files, []).catch(failed);
+      // The files are taken before the input is emptied (so that the same choice can be
+      // made again): emptying it empties its file list too.
+      const files = [...e.target.files];
+      if (files.length) openPicked(files, []).catch(failed);
       e.target.value = "";
     });
   page.openPicked = (files, options) => openPicked(files, options || []).catch(failed);

@@ -2,7 +2,8 @@
 // headless Chromium from a server on 127.0.0.1, driven through the page's own keyboard and
 // mouse events, each step's canvas compared pixel for pixel with the native headless
 // program's shot of the same step; and a balex archive opened in the page, whose files
-// must be the bytes that the archive's own extractor writes. Skipped (exit 0, saying so)
+// must be the bytes that the archive's own extractor writes; and every picker of the page
+// (folder, .zip, .EXE) answered through the file chooser. Skipped (exit 0, saying so)
 // without chromium or the builds.
 import { execFileSync } from "node:child_process";
 import { cpSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
@@ -164,6 +165,41 @@ async function archive(browser, server, work, shots) {
   await page.close();
 }
 
+// The page's pickers as a visitor uses them: the label clicked, the file chooser answered
+// with a folder, a .zip or a self-extracting .EXE of the demo; each must play its first
+// screen.
+async function pickers(browser, server, work, shots) {
+  const folder = join(work, "picked", "show");
+  cpSync(demo, folder, { recursive: true });
+  rmSync(join(folder, "kestra.files"), { force: true });
+  const zip = join(work, "picked", "SHOW.zip");
+  execFileSync("python3", ["-m", "zipfile", "-c", zip, ...readdirSync(folder)], { cwd: folder });
+  const exe = join(work, "picked", "SHOW");
+  execFileSync(join(native, "bin/balex"), ["*.*", exe], { cwd: folder, stdio: "ignore" });
+  const picks = [["folder", "#pick-folder", folder], ["zip", "#pick-archive", zip],
+                 ["EXE", "#pick-archive", exe + ".EXE"]];
+  for (const [name, input, file] of picks) {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1300, height: 1060 });
+    await page.goto(server.url + "player.html");
+    const [chooser] = await Promise.all([
+      page.waitForFileChooser({ timeout: 10000 }),
+      page.click(`label:has(> ${input})`),
+    ]);
+    await chooser.accept([file]);
+    const playing = await page.waitForFunction(() => kestra.state === "playing",
+                                               { timeout: 20000 }).then(() => true, () => false);
+    const status = await page.evaluate(() => document.getElementById("status").textContent);
+    check(`picker ${name}: the chosen presentation plays`, playing, status);
+    if (playing) {
+      const differ = await awaitPicture(page, readPng(join(shots, "intro.png")));
+      check(`picker ${name}: its first screen is the native shot`, differ === 0,
+            `${differ} pixels differ`);
+    }
+    await page.close();
+  }
+}
+
 const chromium = findChromium();
 if (!chromium) skip("chromium is not on PATH");
 for (const need of [join(web, "kestra.wasm"), join(native, "bin/kestra"), join(native, "bin/balex"), demo])
@@ -179,6 +215,7 @@ const browser = await launch();
 try {
   await walkThrough(browser, server, shots, work);
   await archive(browser, server, work, shots);
+  await pickers(browser, server, work, shots);
 } finally {
   await browser.close();
   server.close();
