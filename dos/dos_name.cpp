@@ -187,7 +187,11 @@ bool resolve_component(PathBuilder& p, const char* name, int n, bool want_direct
 
 } // namespace
 
-bool dos_resolve(const char* dos_name, char* out, int out_size, bool for_create) {
+namespace {
+
+bool (*read_check)(const char* path) = nullptr;
+
+bool resolve_name(const char* dos_name, char* out, int out_size, bool for_create) {
     if (!dos_name || !out || out_size < 2) return false;
     out[0] = 0;
     const char* s = dos_name;
@@ -226,6 +230,19 @@ bool dos_resolve(const char* dos_name, char* out, int out_size, bool for_create)
         if (dos_name[0] == 0) return false;
     }
     return true;
+}
+
+} // namespace
+
+void dos_set_read_check(bool (*allowed)(const char* path)) {
+    read_check = allowed;
+}
+
+bool dos_resolve(const char* dos_name, char* out, int out_size, bool for_create) {
+    if (!resolve_name(dos_name, out, out_size, for_create)) return false;
+    if (for_create || read_check == nullptr || read_check(out)) return true;
+    out[0] = 0;
+    return false;
 }
 
 int dos_name_compare(const char* a, const char* b) {

@@ -14,6 +14,11 @@
 // (a missing file or directory, an empty name) or the result does not fit.
 bool dos_resolve(const char* dos_name, char* out, int out_size, bool for_create);
 
+// A check that every name resolved for reading must pass from now on (nullptr: none):
+// dos_resolve hands it the host path, and a path it refuses is not resolved, as if the file
+// were missing. kestra's export confines what it reads to the presentation's folder so.
+void dos_set_read_check(bool (*allowed)(const char* path));
+
 // Compares two names without regard to the case of the letters a-z / A-Z.
 int dos_name_compare(const char* a, const char* b);
 

@@ -10,12 +10,13 @@
 #include <sstream>
 
 #include "common/Text.h"
-#include "dos/dos_name.h"
 #include "export/ExportFiles.h"
+#include "export/Inside.h"
 #include "export/Names.h"
 #include "export/Pages.h"
 #include "export/Pictures.h"
 #include "export/Reach.h"
+#include "export/ScriptScan.h"
 #include "host/Host.h"
 
 namespace {
@@ -32,23 +33,44 @@ std::string HowReached(const ReachedScreen& s) {
     return Place(s.namedAt, 0);
 }
 
-// The report of the check on stdout; true when anything is missing.
+// What is wrong with the screen list, or nothing.
+std::string ListProblem() {
+    if (ListFileOutside) return "outside the presentation: screen list " + ListFileName;
+    if (ListFileMissing) return "missing screen list " + ListFileName;
+    return std::string();
+}
+
+// The report of the check on stdout; true when anything is missing or lies outside.
 bool PrintCheck() {
-    if (ListFileMissing) std::printf("missing screen list %s\n", ListFileName.c_str());
-    std::printf("%zu screens reached:\n", ReachedScreens.size());
+    const std::string listProblem = ListProblem();
+    if (!listProblem.empty()) std::printf("%s\n", listProblem.c_str());
+    std::printf("%zu screen%s reached:\n", ReachedScreens.size(),
+                ReachedScreens.size() == 1 ? "" : "s");
     for (const ReachedScreen& s : ReachedScreens) {
         const char* kind = s.parts.kind == ScreenKind::Program   ? "program"
                            : s.parts.kind == ScreenKind::Picture ? "picture"
                                                                  : "screen";
         std::printf("  %-12s %s (%s)%s\n", s.name.c_str(), kind, HowReached(s).c_str(),
-                    s.exists ? "" : ", missing");
+                    s.exists    ? ""
+                    : s.outside ? ", outside the presentation"
+                                : ", missing");
     }
-    for (const MissingFile& m : MissingFiles)
-        std::printf("missing %s %s: %s\n", FileKindName(m.kind), m.name.c_str(),
-                    Place(m.at, m.listEntry).c_str());
+    size_t missing = ListFileMissing && !ListFileOutside ? 1 : 0;
+    size_t outside = ListFileOutside ? 1 : 0;
+    for (const MissingFile& m : MissingFiles) {
+        std::printf("%s %s %s: %s\n", m.outside ? "outside the presentation:" : "missing",
+                    FileKindName(m.kind), m.name.c_str(), Place(m.at, m.listEntry).c_str());
+        (m.outside ? outside : missing)++;
+    }
     // Notes of files that several screens include are told once.
     std::set<std::string> told;
     size_t notes = 0;
+    if (ListLineFeedsOnly) {
+        std::printf("note: %s: the lines end in LF alone: kestra reads the list so, but its "
+                    "screens must end their lines with CR LF\n",
+                    ListFileName.c_str());
+        notes++;
+    }
     for (const ReachedScreen& s : ReachedScreens) {
         std::vector<ScriptNote> all = s.facts.notes;
         if (s.facts.endless)
@@ -61,15 +83,13 @@ bool PrintCheck() {
             notes++;
         }
     }
-    size_t missing = MissingFiles.size() + (ListFileMissing ? 1 : 0);
-    std::printf("%zu missing, %zu notes\n", missing, notes);
-    return missing > 0;
+    std::printf("%zu missing, %zu outside the presentation, %zu notes\n", missing, outside, notes);
+    return missing + outside > 0;
 }
 
 std::string ReadWhole(const std::string& dosName) {
-    char path[1024];
-    std::string name(TrimTrailingBlanks(dosName));
-    if (!dos_resolve(name.c_str(), path, sizeof path, false)) return std::string();
+    std::string path;
+    if (PlaceOfFile(TrimTrailingBlanks(dosName), &path) != FilePlace::Inside) return std::string();
     std::ifstream file(path, std::ios::binary);
     std::stringstream bytes;
     bytes << file.rdbuf();
@@ -107,6 +127,11 @@ void NameEverything() {
 }
 
 bool WriteExport(const std::string& folder) {
+    const std::string listProblem = ListProblem();
+    if (!listProblem.empty()) {
+        std::fprintf(stderr, "kestra: %s\n", listProblem.c_str());
+        return false;
+    }
     if (!OpenExportFolder(folder)) return false;
     NameEverything();
     // Each screen is shown in the mode the screen that led to it left, as in a run.
@@ -132,7 +157,8 @@ bool WriteExport(const std::string& folder) {
         if (!base.empty() && !WriteExportFile(base + ".html", LiveTextPage(key, ReadWhole(key))))
             return false;
     if (!WriteExportFile("index.html", IndexPage())) return false;
-    std::printf("exported %zu screens into %s\n", ReachedScreens.size(), folder.c_str());
+    std::printf("exported %zu screen%s into %s\n", ReachedScreens.size(),
+                ReachedScreens.size() == 1 ? "" : "s", folder.c_str());
     return true;
 }
 
@@ -147,6 +173,8 @@ void RunExport() {
         std::fprintf(stderr, "kestra: no graphics mode for the export\n");
         HostExit(1);
     }
+    // Whatever the screens name, nothing from outside the presentation goes onto the pages.
+    ConfineReadsToPresentation();
     WalkPresentation(ProgramArg(1), ProgramArg(2));
     int status = 0;
     if (*HostExportFolder() && !WriteExport(HostExportFolder())) status = 1;

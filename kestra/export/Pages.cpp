@@ -163,6 +163,15 @@ std::string KeyList(const ReachedScreen& s) {
     return list + "</ul>\n";
 }
 
+const std::string OutsideNote = "outside the presentation: not published";
+
+// Whether a Live Text file (by its key) was found to lie outside the presentation.
+bool LiveTextOutside(const std::string& key) {
+    for (const MissingFile& m : MissingFiles)
+        if (m.outside && m.kind == FileKind::LiveText && LiveTextKey(m.name) == key) return true;
+    return false;
+}
+
 std::string Links(const ReachedScreen& s) {
     std::string out;
     const ScreenFacts& f = s.facts;
@@ -194,7 +203,8 @@ std::string Links(const ReachedScreen& s) {
     std::set<std::string> shown;
     for (const NamedFile& file : f.files) {
         if (!shown.insert(std::to_string(int(file.kind)) + file.name).second) continue;
-        bool exists = NamedFileExists(file.kind, file.name);
+        FilePlace place = NamedFilePlace(file.kind, file.name);
+        bool exists = place == FilePlace::Inside;
         if (file.kind == FileKind::LiveText) {
             auto page = LiveTextPages.find(LiveTextKey(file.name));
             if (page != LiveTextPages.end() && !page->second.empty())
@@ -206,8 +216,10 @@ std::string Links(const ReachedScreen& s) {
                         " <span class=\"note\">(not started by the export)</span></li>\n";
         if (!exists)
             missing += "<li>" + std::string(FileKindName(file.kind)) + " " + HtmlText(file.name) +
-                       " <span class=\"note\">(" + HtmlText(file.at.file) + " line " +
-                       std::to_string(file.at.line) + ")</span></li>\n";
+                       " <span class=\"note\">(" +
+                       (place == FilePlace::Outside ? OutsideNote + ": " : std::string()) +
+                       HtmlText(file.at.file) + " line " + std::to_string(file.at.line) +
+                       ")</span></li>\n";
     }
     if (!live.empty())
         out += "<h2>Live Text</h2>\n<ul class=\"links livetext\">\n" + live + "</ul>\n";
@@ -222,6 +234,9 @@ std::string Description(const ReachedScreen& s) {
     if (s.parts.kind == ScreenKind::Program)
         return "<p>This screen starts the program <b>" + HtmlText(s.name) +
                "</b>, which the export does not run.</p>\n";
+    if (s.outside)
+        return "<p class=\"missing\">The screen file lies outside the presentation: it is not "
+               "published.</p>\n";
     if (!s.exists)
         return "<p class=\"missing\">The screen file is missing: kestra shows an erased "
                "screen.</p>\n";
@@ -284,7 +299,8 @@ std::string IndexPage() {
         li += "<a href=\"" + PageOf(screen) + "\"><img src=\"" + s.page + ".thumb.png\" width=\"" +
               std::to_string(ThumbWidth) + "\" height=\"" + std::to_string(ThumbHeight) +
               "\" alt=\"\"><span class=\"name\">" + label + "</span></a>";
-        if (!s.exists) li += " <span class=\"missing\">(missing)</span>";
+        if (!s.exists)
+            li += " <span class=\"missing\">(" + (s.outside ? OutsideNote : "missing") + ")</span>";
         return li + "</li>\n";
     };
     std::set<int> listed;
@@ -308,7 +324,8 @@ std::string IndexPage() {
                 others + "</ul>\n";
     std::string live;
     for (const auto& [key, base] : LiveTextPages)
-        live += base.empty() ? "<li class=\"missing\">" + HtmlText(key) + " (missing)</li>\n"
+        live += base.empty() ? "<li class=\"missing\">" + HtmlText(key) + " (" +
+                                   (LiveTextOutside(key) ? OutsideNote : "missing") + ")</li>\n"
                              : "<li><a href=\"" + base + ".html\">" + HtmlText(key) + "</a></li>\n";
     if (!live.empty())
         page += "<h2>Live Text files</h2>\n<ul class=\"links\">\n" + live + "</ul>\n";

@@ -12,6 +12,8 @@
 
 std::string ListFileName;
 bool ListFileMissing = false;
+bool ListFileOutside = false;
+bool ListLineFeedsOnly = false;
 std::vector<std::string> ListEntries;
 std::vector<int> ListScreens;
 std::vector<ReachedScreen> ReachedScreens;
@@ -29,12 +31,15 @@ std::string Upper(std::string_view text) {
     return upper;
 }
 
-bool Resolves(const std::string& dosName, std::string* path = nullptr) {
-    char resolved[1024];
-    if (dosName.empty() || !dos_resolve(dosName.c_str(), resolved, sizeof resolved, false))
-        return false;
-    if (path) *path = resolved;
-    return true;
+// The key of a file by where it is: its path inside the folder, else its DOS name.
+std::string FileKey(const std::string& dosName) {
+    std::string path;
+    switch (PlaceOfFile(dosName, &path)) {
+    case FilePlace::Inside: return "file:" + path;
+    case FilePlace::Outside: return "outside:" + Upper(dosName);
+    case FilePlace::Missing: break;
+    }
+    return "missing:" + Upper(dosName);
 }
 
 // The file a picture screen or picture command shows: the name upper-cased, then found by
@@ -46,35 +51,37 @@ std::string PictureFile(const std::string& name) {
 // Two names lead to the same screen when they find the same file; names that find no file
 // are the same when they are equal in DOS terms.
 std::string ScreenKey(const ScreenNameParts& parts, std::string_view name) {
-    std::string path;
     switch (parts.kind) {
     case ScreenKind::Program: return "program:" + Upper(TrimTrailingBlanks(name));
     case ScreenKind::Stop: return "stop";
-    case ScreenKind::Picture:
-        return Resolves(PictureFile(parts.file), &path) ? "file:" + path
-                                                        : "missing:" + Upper(parts.file);
-    case ScreenKind::Script:
-        return Resolves(parts.file, &path) ? "file:" + path : "missing:" + Upper(parts.file);
+    case ScreenKind::Picture: return FileKey(PictureFile(parts.file));
+    case ScreenKind::Script: return FileKey(parts.file);
     }
     return std::string();
 }
 
-bool ScreenExists(const ScreenNameParts& parts) {
+FilePlace ScreenPlace(const ScreenNameParts& parts) {
     switch (parts.kind) {
-    case ScreenKind::Program: return NamedFileExists(FileKind::Program, parts.file);
-    case ScreenKind::Picture: return NamedFileExists(FileKind::Picture, parts.file);
-    case ScreenKind::Script: return ScanScreenFile(parts.file).found;
-    case ScreenKind::Stop: return true;
+    case ScreenKind::Program: return NamedFilePlace(FileKind::Program, parts.file);
+    case ScreenKind::Picture: return NamedFilePlace(FileKind::Picture, parts.file);
+    case ScreenKind::Script: {
+        FilePlace place = PlaceOfFile(parts.file);
+        if (place == FilePlace::Inside && !ScanScreenFile(parts.file).found)
+            return FilePlace::Missing;
+        return place;
     }
-    return false;
+    case ScreenKind::Stop: return FilePlace::Inside;
+    }
+    return FilePlace::Missing;
 }
 
-void NoteMissing(FileKind kind, const std::string& name, const ScriptPlace& at, int entry) {
+void NoteMissing(FileKind kind, const std::string& name, const ScriptPlace& at, int entry,
+                 FilePlace place) {
     for (const MissingFile& m : MissingFiles)
         if (m.kind == kind && m.name == name && m.at.file == at.file && m.at.line == at.line &&
             m.listEntry == entry)
             return;
-    MissingFiles.push_back({kind, name, at, entry});
+    MissingFiles.push_back({kind, name, at, entry, place == FilePlace::Outside});
 }
 
 // The screen the name leads to, added to the walk when it is new; -1 for "STOP" and an
@@ -85,19 +92,24 @@ int Reach(std::string_view name, int parent, const ScriptPlace& at, int entry) {
     if (parts.kind == ScreenKind::Stop) return -1;
     std::string key = ScreenKey(parts, name);
     auto known = ScreenByKey.find(key);
-    bool exists =
-        known != ScreenByKey.end() ? ReachedScreens[known->second].exists : ScreenExists(parts);
+    FilePlace place = FilePlace::Inside;
+    if (known == ScreenByKey.end())
+        place = ScreenPlace(parts);
+    else if (!ReachedScreens[known->second].exists)
+        place = ReachedScreens[known->second].outside ? FilePlace::Outside : FilePlace::Missing;
+    const bool exists = place == FilePlace::Inside;
     if (!exists) {
         FileKind kind = parts.kind == ScreenKind::Program   ? FileKind::Program
                         : parts.kind == ScreenKind::Picture ? FileKind::Picture
                                                             : FileKind::Screen;
-        NoteMissing(kind, parts.file, at, entry);
+        NoteMissing(kind, parts.file, at, entry, place);
     }
     if (known != ScreenByKey.end()) return known->second;
     ReachedScreen screen;
     screen.name = std::string(TrimTrailingBlanks(name));
     screen.parts = parts;
     screen.exists = exists;
+    screen.outside = place == FilePlace::Outside;
     screen.listEntry = entry;
     screen.parent = parent;
     screen.namedAt = at;
@@ -123,8 +135,10 @@ void FollowTargets(int index) {
 }
 
 void NoteMissingFiles(const ScreenFacts& facts) {
-    for (const NamedFile& file : facts.files)
-        if (!NamedFileExists(file.kind, file.name)) NoteMissing(file.kind, file.name, file.at, 0);
+    for (const NamedFile& file : facts.files) {
+        FilePlace place = NamedFilePlace(file.kind, file.name);
+        if (place != FilePlace::Inside) NoteMissing(file.kind, file.name, file.at, 0, place);
+    }
 }
 
 bool IsListFile(std::string_view argument) {
@@ -147,25 +161,31 @@ const char* FileKindName(FileKind kind) {
     return "file";
 }
 
-bool NamedFileExists(FileKind kind, const std::string& name) {
+FilePlace NamedFilePlace(FileKind kind, const std::string& name) {
     switch (kind) {
-    case FileKind::Picture: return Resolves(PictureFile(name));
+    case FileKind::Picture: return PlaceOfFile(PictureFile(name));
     case FileKind::Program: {
         ScreenNameParts parts = SplitScreenName(name);
         std::string upper = Upper(parts.file);
         // A batch file is run by the command interpreter from the current folder; the
         // font-effects program is looked for there only.
         if (upper.size() > 4 && upper.substr(upper.size() - 4) == ".BAT")
-            return Resolves(parts.file);
+            return PlaceOfFile(parts.file) == FilePlace::Inside ? FilePlace::Inside
+                                                                : FilePlace::Missing;
         char path[1024];
         bool searchPath = upper != "LETTRA.EXE";
-        return program_find(parts.file.c_str(), searchPath, path, sizeof path);
+        return program_find(parts.file.c_str(), searchPath, path, sizeof path) ? FilePlace::Inside
+                                                                               : FilePlace::Missing;
     }
-    case FileKind::LiveText: return Resolves(name); // opened as named
+    case FileKind::LiveText: return PlaceOfFile(name); // opened as named
     case FileKind::Font:
-    case FileKind::Screen: return Resolves(std::string(TrimTrailingBlanks(name)));
+    case FileKind::Screen: return PlaceOfFile(TrimTrailingBlanks(name));
     }
-    return false;
+    return FilePlace::Missing;
+}
+
+bool NamedFileExists(FileKind kind, const std::string& name) {
+    return NamedFilePlace(kind, name) == FilePlace::Inside;
 }
 
 int FindReachedScreen(std::string_view name) {
@@ -179,6 +199,8 @@ int FindReachedScreen(std::string_view name) {
 void WalkPresentation(std::string_view first, std::string_view second) {
     ListFileName.clear();
     ListFileMissing = false;
+    ListFileOutside = false;
+    ListLineFeedsOnly = false;
     ListEntries.clear();
     ListScreens.clear();
     ReachedScreens.clear();
@@ -189,10 +211,12 @@ void WalkPresentation(std::string_view first, std::string_view second) {
     // The start as kestra chooses it: the default list, a list named, or a first screen.
     if (first.empty() || IsListFile(first)) {
         ListFileName = first.empty() ? "kestra.cfg" : std::string(first);
-        LoadScreenList(ListFileName);
-        if (ScreenListFailed) {
+        ListFileOutside = PlaceOfFile(ListFileName) == FilePlace::Outside;
+        if (!ListFileOutside) LoadScreenList(ListFileName);
+        if (ListFileOutside || ScreenListFailed) {
             ListFileMissing = true;
         } else {
+            ListLineFeedsOnly = ScanScreenFile(ListFileName).lineFeedsOnly;
             for (int k = 1; k <= ScreenCount; k++)
                 ListEntries.emplace_back(ScreenList[k].View());
         }

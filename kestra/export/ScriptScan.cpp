@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "dos/dos_name.h"
+#include "export/Inside.h"
 #include "ui/TextFiles.h"
 
 namespace {
@@ -24,9 +24,10 @@ void EndLine(ScannedFile* file, ScannedLine* line) {
 ScannedFile ScanScreenFile(std::string_view dosName) {
     ScannedFile file;
     std::string name(TrimTrailingBlanks(dosName));
-    char path[1024];
-    if (name.empty() || !dos_resolve(name.c_str(), path, sizeof path, false)) return file;
-    std::FILE* f = std::fopen(path, "rb");
+    // Only a file inside the presentation's folder is read.
+    std::string path;
+    if (PlaceOfFile(name, &path) != FilePlace::Inside) return file;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return file;
     file.path = path;
 

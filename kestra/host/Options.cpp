@@ -43,7 +43,8 @@ constexpr const char* Usage =
     "  --export DIR        write the presentation into DIR as web pages: a picture and a\n"
     "                      page per screen it reaches, hot-spots as links, index.html\n"
     "  --check             list the screens reached and every file they name that is\n"
-    "                      missing; exit status 1 when anything is\n"
+    "                      missing or outside the presentation's folder; exit status 1\n"
+    "                      when anything is\n"
     "  --help              show this text\n"
     "  --version           show the version\n"
     "  --                  ends the host options\n";

@@ -346,13 +346,118 @@ TEST_F(ExportTest, ProgramsNeverRunTextIsEscapedAndNothingIsWrittenOutsideTheFol
             << e.path();
 }
 
-TEST_F(ExportTest, TheCheckOfAMissingListAndTheHelp) {
+// Names that lead out of the presentation's folder (absolute, through "..", through a link
+// to a file or to a folder) are never read: the check lists each with its screen and line,
+// the pages say so, and nothing of the outside files reaches the export, not even the
+// picture of a Live Text window, which comes out as for a missing file.
+TEST_F(ExportTest, FilesOutsideThePresentationAreNeverRead) {
+    TempFolder other;
+    const std::string secret = "SECRET-OUTSIDE-TEXT";
+    WriteFile(other.Path("SECRET.TXT"), secret + "\r\n");
+    WriteFile(other.Path("SCREEN"), Script({"tl10 10 DEFAULT", secret.c_str()}));
+    WriteFile(other.Path("FONT.KFN"), secret);
+    const std::string up = "../" + fs::path(other.Path()).filename().string();
+    fs::create_symlink(other.Path("SECRET.TXT"), Path("LINKED.TXT"));
+    fs::create_symlink(other.Path(), Path("sub"));
+    fs::create_symlink(other.Path("SCREEN"), Path("OUTSIDE"));
+    const std::vector<std::string> names = {other.Path("SECRET.TXT"), up + "/SECRET.TXT",
+                                            "LINKED.TXT", "sub/SECRET.TXT"};
+    // A shows windows onto the outside files, B onto files that are not there at all.
+    std::string outsideWindows, missingWindows;
+    for (const std::string& name : names) {
+        outsideWindows += "tv0 100 600 300 DEFAULT\r\n0 " + name + "\r\n";
+        missingWindows += "tv0 100 600 300 DEFAULT\r\n0 NOWHERE.TXT\r\n";
+    }
+    Write("kestra.cfg", "A\r\nB\r\nC\r\n");
+    Write("A", outsideWindows);
+    Write("B", missingWindows);
+    Write("C", "tl10 10 " + up + "/FONT\r\nin a font from outside\r\nj0 0 9 9 OUTSIDE\r\nI " +
+                   other.Path("SCREEN") + "\r\n");
+
+    RunResult check = Kestra("", "", "--check");
+    EXPECT_EQ(check.status, 1);
+    for (size_t i = 0; i < names.size(); i++)
+        EXPECT_NE(check.out.find("outside the presentation: Live Text file " + names[i] +
+                                 ": A line " + std::to_string(2 * i + 2) + "\n"),
+                  std::string::npos)
+            << names[i] << "\n"
+            << check.out;
+    for (const std::string& expected :
+         {"outside the presentation: font " + up + "/FONT.KFN: C line 1",
+          std::string("outside the presentation: screen OUTSIDE: C line 3"),
+          "outside the presentation: screen " + other.Path("SCREEN") + ": C line 4",
+          std::string("missing Live Text file NOWHERE.TXT: B line 2")})
+        EXPECT_NE(check.out.find(expected + "\n"), std::string::npos) << expected << "\n"
+                                                                      << check.out;
+    EXPECT_NE(check.out.find("\n4 missing, 7 outside the presentation"), std::string::npos)
+        << check.out;
+    EXPECT_EQ(check.out.find(secret), std::string::npos);
+
+    RunResult r = Kestra("", "", "--export out");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const auto& e : fs::directory_iterator(Path("out"))) {
+        EXPECT_EQ(ReadFile(e.path()).find(secret), std::string::npos) << e.path();
+        EXPECT_EQ(e.path().filename().string().find("secret"), std::string::npos) << e.path();
+    }
+    std::string page = Read("out/a.html");
+    EXPECT_NE(page.find("outside the presentation"), std::string::npos) << page;
+    EXPECT_NE(Read("out/outside.html").find("lies outside the presentation"), std::string::npos);
+    EXPECT_TRUE(Read("out/a.png") == Read("out/b.png"));
+}
+
+// Named files that do not open as files (a folder, whatever the kind) are missing.
+TEST_F(ExportTest, TheCheckCountsAFolderAsMissing) {
+    fs::create_directory(Path("NOTES.TXT"));
+    fs::create_directory(Path("RINGS.PCX"));
+    fs::create_directory(Path("TITLE.KFN"));
+    fs::create_directory(Path("INNER"));
+    Write("kestra.cfg", "A\r\n");
+    Write("A", Script({"tv0 100 600 300 DEFAULT", "0 NOTES.TXT", "HYRINGS.PCX", "tl10 10 TITLE",
+                       "text", "J INNER"}));
+    RunResult r = Kestra("", "", "--check");
+    EXPECT_EQ(r.status, 1);
+    for (const char* expected :
+         {"missing Live Text file NOTES.TXT: A line 2", "missing picture RINGS.PCX: A line 3",
+          "missing font TITLE.KFN: A line 4", "missing screen INNER: A line 6"})
+        EXPECT_NE(r.out.find(std::string(expected) + "\n"), std::string::npos) << expected << "\n"
+                                                                               << r.out;
+}
+
+// A list that cannot be read: the check and the export say so and end with 1, and the
+// export writes nothing; a list outside the folder is not read.
+TEST_F(ExportTest, AMissingListEndsTheCheckAndTheExportWithOne) {
     RunResult r = Kestra("", "", "--check");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("missing screen list kestra.cfg"), std::string::npos) << r.out;
+    fs::create_directory(Path("SHOW.CFG"));
+    RunResult e = Kestra("SHOW.CFG", "", "--export out");
+    EXPECT_EQ(e.status, 1);
+    EXPECT_NE(e.err.find("missing screen list SHOW.CFG"), std::string::npos) << e.err;
+    EXPECT_FALSE(Exists("out/index.html"));
+    TempFolder other;
+    WriteFile(other.Path("SHOW.CFG"), "A\r\n");
+    RunResult outside = Kestra(other.Path("SHOW.CFG"), "", "--check");
+    EXPECT_EQ(outside.status, 1);
+    EXPECT_NE(outside.out.find("outside the presentation: screen list " + other.Path("SHOW.CFG")),
+              std::string::npos)
+        << outside.out;
     RunResult help = Kestra("", "", "--help");
     EXPECT_NE(help.out.find("--export DIR"), std::string::npos);
     EXPECT_NE(help.out.find("--check"), std::string::npos);
+}
+
+// The report's small words: one screen, and a list whose lines end in LF alone.
+TEST_F(ExportTest, TheCheckOfOneScreenAndOfAListWithLineFeedsOnly) {
+    Write("SHOW.CFG", "A\n\n");
+    Write("A", Script({"P1 1"}));
+    RunResult r = Kestra("SHOW.CFG", "", "--check");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("1 screen reached:\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("note: SHOW.CFG: the lines end in LF alone"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("0 missing, 0 outside the presentation, 1 notes\n"), std::string::npos)
+        << r.out;
+    RunResult e = Kestra("SHOW.CFG", "", "--export out");
+    EXPECT_NE(e.out.find("exported 1 screen into out"), std::string::npos) << e.out;
 }
 
 } // namespace

@@ -1,0 +1,72 @@
+// The rule of the presentation's folder: real paths compared, so that "..", absolute names
+// and symbolic links (anywhere along the path) cannot lead a name out of it.
+#include "export/Inside.h"
+
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "dos/dos_name.h"
+
+namespace {
+
+// The folder's real path, taken once: kestra never changes its current folder.
+const std::string& Folder() {
+    static const std::string folder = [] {
+        char real[PATH_MAX];
+        return realpath(".", real) ? std::string(real) : std::string();
+    }();
+    return folder;
+}
+
+// Set when the confined resolution refused a name for leading outside.
+bool RefusedOutside = false;
+
+bool ConfinedRead(const char* path) {
+    if (InsidePresentation(path)) return true;
+    RefusedOutside = true;
+    return false;
+}
+
+// A regular file that opens for reading (without waiting on anything).
+bool OpensAsFile(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+} // namespace
+
+bool InsidePresentation(const char* path) {
+    const std::string& folder = Folder();
+    char real[PATH_MAX];
+    if (folder.empty() || path == nullptr || !realpath(path, real)) return false;
+    std::string_view r(real);
+    if (r == folder) return true;
+    // The root holds everything.
+    if (folder == "/") return true;
+    return r.size() > folder.size() && r.compare(0, folder.size(), folder) == 0 &&
+           r[folder.size()] == '/';
+}
+
+FilePlace PlaceOfFile(std::string_view dosName, std::string* path) {
+    const std::string name(dosName);
+    char resolved[PATH_MAX];
+    RefusedOutside = false;
+    if (name.empty() || !dos_resolve(name.c_str(), resolved, sizeof resolved, false))
+        return RefusedOutside ? FilePlace::Outside : FilePlace::Missing;
+    if (!InsidePresentation(resolved)) return FilePlace::Outside;
+    if (!OpensAsFile(resolved)) return FilePlace::Missing;
+    if (path) *path = resolved;
+    return FilePlace::Inside;
+}
+
+void ConfineReadsToPresentation() {
+    Folder();
+    dos_set_read_check(ConfinedRead);
+}
