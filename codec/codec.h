@@ -130,6 +130,7 @@ struct codec_encoder {
     bool input_ended;     // end = N
     bool chain;           // the chain walk in place of the match tree
     uint8_t* short_room;  // room for the short match tables (null: the block has none)
+    bool tables_ready;    // the dictionary's tables are chosen and cleared
     encoder_buckets buckets;
     encoder_phase phase;
 };

@@ -16,6 +16,7 @@ namespace {
 
 enum {
     OUTPUT_RESERVE = 64,    // free output bytes below which a token ends the step
+    SHORT_INPUT = 4096,     // inputs up to this size take a small bucket table
     LITERAL_BITS_LIMIT = 7, // a match must cost fewer bits per byte it covers
 };
 
@@ -214,17 +215,36 @@ bool matches_pay(const uint8_t* s, uint32_t n) {
     return inside > 0 && 2 * inside >= alone;
 }
 
-// Before the first position is coded: four-byte tree buckets with the short match tables,
-// when the block has room for them and the data is likely to pay for them.
-void choose_buckets(codec_encoder* e) {
+// The smallest bucket table that gives a short input about two buckets per position.
+unsigned short_input_bits(uint32_t n, unsigned bits) {
+    unsigned wanted = MIN_BUCKET_BITS;
+    while (wanted < bits && (1u << wanted) < 2 * n)
+        wanted++;
+    return wanted;
+}
+
+// Before the first position is coded, the dictionary's tables are chosen and cleared:
+// four-byte tree buckets with the short match tables when the block has room for them and
+// the data is likely to pay for them. An input that seems to have come whole and is short
+// takes a smaller table of two-byte buckets instead, cleared in a fraction of the time the
+// whole tables take, which would cost more than coding it. The matches are the same either
+// way.
+void prepare_tables(codec_encoder* e) {
+    if (e->tables_ready) return;
+    e->tables_ready = true;
+    dictionary* d = &e->dict;
     uint8_t* room = e->short_room;
     e->short_room = nullptr;
-    if (room == nullptr || e->buckets == encoder_buckets::two_bytes) return;
-    if (e->buckets == encoder_buckets::chosen && !matches_pay(e->input, e->end - e->base)) return;
-    dictionary* d = &e->dict;
-    d->pair_last = reinterpret_cast<uint16_t*>(room);
-    d->triple_head = reinterpret_cast<uint16_t*>(room + 2 * PAIR_ENTRIES);
-    d->triple_prev = reinterpret_cast<uint16_t*>(room + 2 * PAIR_ENTRIES + (2u << TRIPLE_BITS));
+    const uint32_t n = e->end - e->base;
+    if (e->buckets == encoder_buckets::chosen && n <= SHORT_INPUT &&
+        (e->input_ended || n < e->input_size)) {
+        d->bucket_bits = short_input_bits(n, d->bucket_bits);
+    } else if (room != nullptr && e->buckets != encoder_buckets::two_bytes &&
+               (e->buckets == encoder_buckets::four_bytes || matches_pay(e->input, n))) {
+        d->pair_last = reinterpret_cast<uint16_t*>(room);
+        d->triple_head = reinterpret_cast<uint16_t*>(room + 2 * PAIR_ENTRIES);
+        d->triple_prev = reinterpret_cast<uint16_t*>(room + 2 * PAIR_ENTRIES + (2u << TRIPLE_BITS));
+    }
     dict_reset(d);
 }
 
@@ -307,7 +327,6 @@ bool encoder_init(codec_encoder* e, unsigned selector, void* block, size_t block
     e->dict.window = l.history;
     e->dict.buffer = e->input;
     e->dict.base = 0;
-    dict_reset(&e->dict);
     e->history = l.history;
     e->phase = encoder_phase::want_input;
 
@@ -347,7 +366,7 @@ int encoder_step(codec_encoder* e, uint32_t n, step_area* area) {
     const uint32_t max_length = CODEC_MAX_LENGTH;
     for (;;) {
         const uint32_t p = e->next;
-        if (p == 0 && (e->started || e->input_ended || e->end > max_length + 1)) choose_buckets(e);
+        if (p == 0 && (e->started || e->input_ended || e->end > max_length + 1)) prepare_tables(e);
         uint32_t limit;
         if (!e->input_ended) {
             if (!e->started) {

@@ -117,15 +117,27 @@ inline void note_order(model* m) {
     if (run_hints) m->ordered = in_order(m);
 }
 
-// Splits a leaf near the end of the list to make room for symbol x.
-void add_symbol(model* m, unsigned x) {
-    model_area* a = m->a;
+// The leaf that the next new symbol splits: from the last slot in use back over the
+// zero-weight slots that follow a leaf.
+unsigned split_slot(const model* m) {
+    const model_area* a = m->a;
     unsigned j = m->used - 1;
     while (a->weight[j] == 0 && j > 1 && is_leaf(a, j - 1))
         j--;
+    return j;
+}
+
+// Splits leaf j (split_slot) to make room for symbol x. Returns the slot split_slot gives
+// now, without its walk: the walk from the new last slot steps back over the new leaf, onto
+// j's old symbol (now at the first new slot), and on over the slots it passed before down
+// to j + 1 when that symbol's weight is 0.
+unsigned add_symbol(model* m, unsigned x, unsigned j) {
+    model_area* a = m->a;
     unsigned s = m->used;
+    const unsigned next = a->weight[j] == 0 ? j + 1 : s;
     m->top.stale = true;
-    m->ordered = false;
+    // j keeps its weight; the new slots take j's weight and 0 at the end of the list
+    if (a->weight[j] > a->weight[s - 1]) m->ordered = false;
     a->content[s] = a->content[j];
     a->weight[s] = a->weight[j];
     a->parent[s] = j;
@@ -137,6 +149,13 @@ void add_symbol(model* m, unsigned x) {
     a->map[x] = s + 1;
     m->leaves++;
     m->used += 2;
+    return next;
+}
+
+// Adds count symbols from first on, in order.
+void add_symbols(model* m, unsigned first, unsigned count) {
+    for (unsigned x = first, j = split_slot(m); x < first + count; x++)
+        j = add_symbol(m, x, j);
 }
 
 // The first child of an internal slot; past every slot for a leaf (or a slot out of
@@ -298,6 +317,24 @@ model_code_bits climb_coding(model* m, unsigned n) {
     }
 }
 
+// Moves the zero-weight run d ... n - 1 up by one slot, and every later slot's parent
+// number with it. The map entries of the moved leaves are left behind (model_leaf finds
+// them), and the table of the tree's top needs building again only when a moved slot lies
+// in the top.
+void shift_zero_run(model* m, unsigned d, unsigned n) {
+    model_area* const a = m->a;
+    const unsigned used = m->used;
+    uint16_t* const parent = a->parent;
+    for (unsigned j = d + 2; j < used; j++)
+        parent[j]++;
+    memmove(&a->weight[d + 1], &a->weight[d], (n - d) * sizeof a->weight[0]);
+    memmove(&a->content[d + 1], &a->content[d], (n - d) * sizeof a->content[0]);
+    unsigned top = 0;
+    for (unsigned j = d; j <= n; j++)
+        top |= m->top.place[j];
+    if (top != 0) m->top.stale = true;
+}
+
 // First occurrence of the symbol whose zero-weight leaf is slot n: the leaf moves to the
 // front of the zero-weight region (the first child under the zero boundary), gets weight
 // 1, and the boundary moves to its parent, from which the climb goes on.
@@ -312,23 +349,22 @@ void first_use(model* m, unsigned symbol, unsigned n) {
         d = e == n ? n : first_child(a, e);
     }
     if (d < n) {
-        m->top.stale = true;
-        // Shift the zero-weight run d ... n - 1 up by one slot; the children of moved
-        // internal nodes follow through their parent numbers.
-        for (unsigned j = d + 2; j < m->used; j++)
-            a->parent[j]++;
-        for (unsigned j = n; j > d; j--) {
-            a->weight[j] = a->weight[j - 1];
-            a->content[j] = a->content[j - 1];
-            if (a->content[j] & MODEL_LEAF) a->map[a->content[j] & MODEL_SYMBOL] = j;
-        }
+        shift_zero_run(m, d, n);
         a->content[d] = MODEL_LEAF | symbol;
         a->map[symbol] = d;
     } else {
         d = n;
     }
     a->weight[d] = 1;
-    note_order(m);
+    // The moved run holds zero weights, so the order can only break beside slot d (and
+    // does when one of the two tests fails).
+    const unsigned after = d + 1;
+    const bool fits = (d < 2 || a->weight[d - 1] >= 1) &&
+                      (after >= m->used || after >= MODEL_SLOTS || a->weight[after] <= 1);
+    if (!fits)
+        m->ordered = false;
+    else if (!m->ordered)
+        note_order(m);
     m->zero = a->parent[d];
     if (m->zero == 0)
         root_step(m);
@@ -347,11 +383,20 @@ unsigned model_width(unsigned max_length) {
     return log + 2;
 }
 
-void model_init(model* m, model_area* area, unsigned threshold, unsigned width, bool top_table) {
-    memset(area, 0, sizeof *area);
+namespace {
+
+// The tree of symbols 0 ... 256 that every stream starts with.
+struct initial_model {
+    model_area area;
+    model m;
+};
+
+initial_model build_initial() {
+    initial_model b;
+    model* const m = &b.m;
+    model_area* const area = &b.area;
+    memset(&b, 0, sizeof b);
     m->a = area;
-    m->threshold = threshold;
-    m->width = width;
     area->content[0] = 1;
     area->content[1] = MODEL_LEAF | MODEL_END;
     area->parent[1] = 0;
@@ -365,13 +410,23 @@ void model_init(model* m, model_area* area, unsigned threshold, unsigned width, 
     m->zero = 0;
     m->classes = 0;
     m->next_growth = 1;
-    if (run_hints) memset(m->lead, 0, sizeof m->lead);
-    memset(&m->top, 0, sizeof m->top);
+    add_symbols(m, 1, MODEL_LITERALS - 1);
+    note_order(m);
+    return b;
+}
+
+} // namespace
+
+void model_init(model* m, model_area* area, unsigned threshold, unsigned width, bool top_table) {
+    // Built once, then copied: a stream's start costs a copy of the area.
+    static const initial_model initial = build_initial();
+    memcpy(area, &initial.area, sizeof *area);
+    *m = initial.m;
+    m->a = area;
+    m->threshold = threshold;
+    m->width = width;
     m->top.on = top_table;
     m->top.stale = true;
-    for (unsigned x = 1; x < MODEL_LITERALS; x++)
-        add_symbol(m, x);
-    note_order(m);
 }
 
 void model_add_classes(model* m, uint32_t h) {
@@ -385,8 +440,7 @@ void model_add_classes(model* m, uint32_t h) {
         }
         m->next_growth = uint32_t(1) << c;
         if (h == 0 || h < m->next_growth) return;
-        for (unsigned i = 0; i < w; i++)
-            add_symbol(m, first + i);
+        add_symbols(m, first, w);
         m->classes++;
         unsigned times = c + 1 < w ? c + 1 : w;
         for (unsigned i = 0; times > 0; i++, times--)
@@ -396,10 +450,17 @@ void model_add_classes(model* m, uint32_t h) {
     }
 }
 
+unsigned model_find_leaf(const model* m, unsigned symbol) {
+    model_area* const a = m->a;
+    for (unsigned n = a->map[symbol]; n < m->used; n++)
+        if (a->content[n] == (MODEL_LEAF | symbol)) return a->map[symbol] = uint16_t(n);
+    return a->map[symbol]; // only a damaged tree gets here
+}
+
 model_code_bits model_code(const model* m, unsigned symbol) {
     const model_area* a = m->a;
     model_code_bits code = {0, 0};
-    unsigned n = a->map[symbol];
+    unsigned n = model_leaf(m, symbol);
     for (unsigned guard = 0; n != 0 && guard < m->used; guard++) {
         code.bits = (code.bits << 1) | ((n & 1) ^ 1);
         code.length++;
@@ -411,7 +472,7 @@ model_code_bits model_code(const model* m, unsigned symbol) {
 unsigned model_code_slots(const model* m, unsigned symbol, uint16_t* path) {
     const model_area* a = m->a;
     unsigned length = 0;
-    unsigned n = a->map[symbol];
+    unsigned n = model_leaf(m, symbol);
     while (n != 0 && length < m->used) {
         path[length++] = n;
         n = a->parent[n];
@@ -455,7 +516,7 @@ inline void update_at(model* m, unsigned symbol, unsigned n) {
 } // namespace
 
 bool model_code_update(model* m, unsigned symbol, model_code_bits* code) {
-    const unsigned n = m->a->map[symbol];
+    const unsigned n = model_leaf(m, symbol);
     // Leaves at or after the zero boundary change the tree before they climb.
     if (compact || n >= m->zero) {
         *code = model_code(m, symbol);
@@ -468,7 +529,7 @@ bool model_code_update(model* m, unsigned symbol, model_code_bits* code) {
 }
 
 void model_update(model* m, unsigned symbol) {
-    update_at(m, symbol, m->a->map[symbol]);
+    update_at(m, symbol, model_leaf(m, symbol));
 }
 
 void model_update_leaf(model* m, unsigned leaf) {

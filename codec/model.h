@@ -84,6 +84,20 @@ inline void model_grow(model* m, uint32_t h) {
     if (h >= m->next_growth) model_add_classes(m, h);
 }
 
+// The slot of the leaf of a symbol present in the tree, for the map entry that lags behind
+// it (below).
+unsigned model_find_leaf(const model* m, unsigned symbol);
+
+// The slot of the leaf of a symbol present in the tree. A first use moves the run of
+// zero-weight slots before the used leaf up by one slot without repointing the leaves in
+// it, which only a look-up by symbol needs: so the map entry of a symbol not yet updated
+// may name a slot below its leaf, never above. The entry is set right when it is found.
+inline unsigned model_leaf(const model* m, unsigned symbol) {
+    const unsigned n = m->a->map[symbol];
+    if (m->a->content[n] == (MODEL_LEAF | symbol)) return n;
+    return model_find_leaf(m, symbol);
+}
+
 // The code of a symbol present in the tree.
 model_code_bits model_code(const model* m, unsigned symbol);
 
@@ -91,7 +105,7 @@ model_code_bits model_code(const model* m, unsigned symbol);
 // climbing at most bound levels: enough to tell that a match would cost too much.
 inline bool model_code_reaches(const model* m, unsigned symbol, unsigned bound) {
     const model_area* a = m->a;
-    unsigned n = a->map[symbol], length = 0;
+    unsigned n = model_leaf(m, symbol), length = 0;
     while (n != 0 && length < m->used) {
         if (++length >= bound) return true;
         n = a->parent[n];

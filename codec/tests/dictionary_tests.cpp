@@ -263,7 +263,8 @@ TEST(Dictionaries, SameStreamsWithFourByteBucketsInASmallerWindow) {
 }
 
 // Four-byte buckets where the block has room for their tables and the first bytes repeat
-// four bytes often; two-byte buckets for data without matches and in smaller blocks.
+// four bytes often; two-byte buckets for data without matches and in smaller blocks; a
+// short input that came whole takes a small table of two-byte buckets.
 TEST(Dictionaries, FourByteBucketsWhereMatchesAreMany) {
     engine_sizes sizes;
     ASSERT_TRUE(engine_plan(0, &sizes));
@@ -271,14 +272,18 @@ TEST(Dictionaries, FourByteBucketsWhereMatchesAreMany) {
         bytes input;
         uint32_t units;
         bool four;
+        unsigned bucket_bits;
     } cases[] = {
-        {text_bytes(100000, 1), sizes.fast, true},
-        {run_bytes(100000, 2), sizes.fast, true},
-        {text_bytes(300, 3), sizes.fast, true},
-        {bytes(), sizes.fast, false},
-        {random_bytes(100000, 4), sizes.fast, false},
-        {text_bytes(100000, 1), sizes.maximum, false},
-        {text_bytes(100000, 1), sizes.preferred, false},
+        {text_bytes(100000, 1), sizes.fast, true, 16},
+        {run_bytes(100000, 2), sizes.fast, true, 16},
+        {text_bytes(8000, 3), sizes.fast, true, 16},
+        {text_bytes(4096, 3), sizes.fast, false, 13},
+        {text_bytes(300, 3), sizes.fast, false, 10},
+        {text_bytes(300, 3), sizes.preferred, false, 10},
+        {bytes(), sizes.fast, false, 9},
+        {random_bytes(100000, 4), sizes.fast, false, 16},
+        {text_bytes(100000, 1), sizes.maximum, false, 15},
+        {text_bytes(100000, 1), sizes.preferred, false, 13},
     };
     for (const auto& c : cases) {
         std::vector<uint8_t> block(size_t(c.units) * CODEC_UNIT);
@@ -290,5 +295,6 @@ TEST(Dictionaries, FourByteBucketsWhereMatchesAreMany) {
         // the whole of a short input, then its end
         if (encoder_step(&e, n, &area) == STEP_NEED_INPUT) encoder_step(&e, 0, &area);
         EXPECT_EQ(e.dict.pair_last != nullptr, c.four) << c.input.size() << " " << c.units;
+        EXPECT_EQ(e.dict.bucket_bits, c.bucket_bits) << c.input.size() << " " << c.units;
     }
 }

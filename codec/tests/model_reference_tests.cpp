@@ -233,8 +233,8 @@ unsigned next_symbol(const sequence_case& c, std::mt19937& rng, unsigned i, unsi
 }
 
 std::string difference(const model& a, const model& b) {
-    for (unsigned j = 0; j < MODEL_SYMBOLS; j++)
-        if (a.a->map[j] != b.a->map[j]) return "map " + std::to_string(j);
+    for (unsigned j = 0; j < MODEL_FIRST_MATCH + unsigned(b.classes * b.width); j++)
+        if (model_leaf(&a, j) != b.a->map[j]) return "map " + std::to_string(j);
     for (unsigned j = 0; j < MODEL_SLOTS; j++) {
         if (a.a->parent[j] != b.a->parent[j]) return "parent " + std::to_string(j);
         if (a.a->weight[j] != b.a->weight[j]) return "weight " + std::to_string(j);
@@ -280,7 +280,7 @@ TEST_P(ModelAgainstReference, SameAreaAfterEveryUpdate) {
         if (i % 3 == 0) {
             model_update(&fast, symbol);
         } else if (i % 3 == 1) {
-            model_update_leaf(&fast, fast.a->map[symbol]);
+            model_update_leaf(&fast, model_leaf(&fast, symbol));
         } else {
             const model_code_bits before = model_code(&plain, symbol);
             model_code_bits code;

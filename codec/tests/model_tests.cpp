@@ -19,7 +19,7 @@ struct fresh_model {
     explicit fresh_model(unsigned threshold = 8192, unsigned width = 11) {
         model_init(&m, &area, threshold, width);
     }
-    uint16_t weight_of(unsigned symbol) const { return area.weight[area.map[symbol]]; }
+    uint16_t weight_of(unsigned symbol) const { return area.weight[model_leaf(&m, symbol)]; }
 };
 
 // Shape, parents, map and weight order; sums too when asked. Returns the first fault.
@@ -36,7 +36,7 @@ std::string check_tree(const model& m, bool sums) {
         unsigned c = a.content[n];
         if (c & MODEL_LEAF) {
             leaves++;
-            if (a.map[c & 0x7FFF] != n) return "map of symbol " + std::to_string(c & 0x7FFF);
+            if (model_leaf(&m, c & 0x7FFF) != n) return "map of symbol " + std::to_string(c & 0x7FFF);
             continue;
         }
         if (c % 2 != 1 || c + 1 >= m.used) return "bad children of " + std::to_string(n);
