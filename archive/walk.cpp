@@ -71,20 +71,24 @@ bool header_plausible(const archive_input* in, int64_t position) {
     archive_header_unpack(bytes, &h);
     engine_sizes sizes;
     if (!engine_plan(h.selector, &sizes)) return false;
+    // The header's counts are not asked to fit what follows: a cut archive is still one,
+    // and its walk says what is missing.
     int64_t first = position + ARCHIVE_HEADER_SIZE;
-    // Every counted file needs a record of 31 bytes at least.
-    if (int64_t(h.file_count) * RECORD_HEADER_SIZE > in->length - first) return false;
     if (first == in->length) return h.file_count == 0 && h.total_bytes == 0;
     if (!input_read_exact(in, first, bytes, RECORD_HEADER_SIZE)) return false;
     file_record r;
     file_record_unpack(bytes, &r);
-    if (r.record_length < RECORD_HEADER_SIZE || first + r.record_length > in->length) return false;
-    if (!name_well_formed(bytes + RECORD_NAME_OFFSET)) return false;
+    if (r.record_length < RECORD_HEADER_SIZE || !name_well_formed(bytes + RECORD_NAME_OFFSET))
+        return false;
     if (r.method == METHOD_STORED) return r.record_length == RECORD_HEADER_SIZE + r.file_size;
     uint8_t stream[STREAM_CHECK_SIZE];
-    return r.method == METHOD_COMPRESSED && r.record_length >= RECORD_HEADER_SIZE + sizeof stream &&
-           input_read_exact(in, first + RECORD_HEADER_SIZE, stream, sizeof stream) &&
-           decoder_check_header(stream, &sizes);
+    if (r.method != METHOD_COMPRESSED || r.record_length < RECORD_HEADER_SIZE + sizeof stream)
+        return false;
+    // A stream header that the archive's end cut off cannot be seen, nor be wrong.
+    int64_t at = first + RECORD_HEADER_SIZE;
+    return at + int64_t(sizeof stream) > in->length ||
+           (input_read_exact(in, at, stream, sizeof stream) &&
+            decoder_check_header(stream, &sizes));
 }
 
 bool locate_archive(const archive_input* in, uint32_t hint, int64_t* position, const char** kind) {

@@ -28,8 +28,8 @@ void walk_start(record_walk* walk, const archive_input* in, int64_t first);
 int walk_next(record_walk* walk, int64_t* position, file_record* record);
 
 // Whether an archive header lies at position: a known selector, and a first record that is
-// well formed as far as the archive holds it (an archive cut short is still one), or no
-// record at all behind a header that counts none.
+// well formed as far as the archive holds it (an archive cut short is still one, whatever
+// its header counts), or no record at all behind a header that counts none.
 bool header_plausible(const archive_input* in, int64_t position);
 // The offset of the archive header: behind the program image that the archive's own start
 // gives (a DOS program's page count, an extractor's sealed size), else at the DOS

@@ -6,7 +6,7 @@
 
 namespace {
 
-enum { PROBLEM_SIZE = 64 };
+enum { PROBLEM_SIZE = 80 };
 
 const char* method_name(uint16_t method) {
     return method == METHOD_STORED ? "stored" : method == METHOD_COMPRESSED ? "packed" : "other";

@@ -28,15 +28,19 @@ int extract_data(const file_record* record, int64_t at, int out, bool show_perce
 }
 
 bool archive_complete(char* problem, int size) {
-    if (walk.records < header.file_count) {
-        text_format(problem, size, "Archive is incomplete: %u of %u files", unsigned(walk.records),
-                    unsigned(header.file_count));
-        return false;
-    }
-    if (walk.bytes < header.total_bytes) {
-        text_format(problem, size, "Archive is incomplete: %lu of %lu bytes",
-                    (unsigned long)walk.bytes, (unsigned long)header.total_bytes);
-        return false;
-    }
-    return true;
+    unsigned files = header.file_count, found = walk.records;
+    unsigned long bytes = header.total_bytes, found_bytes = (unsigned long)walk.bytes;
+    if (found < files)
+        text_format(problem, size, "Archive is incomplete: %u of %u files", found, files);
+    else if (found > files)
+        text_format(problem, size, "The archive header counts %u file%s, %u were found", files,
+                    files == 1 ? "" : "s", found);
+    else if (found_bytes < bytes)
+        text_format(problem, size, "Archive is incomplete: %lu of %lu bytes", found_bytes, bytes);
+    else if (found_bytes > bytes)
+        text_format(problem, size, "The archive header counts %lu bytes, %lu were found", bytes,
+                    found_bytes);
+    else
+        return true;
+    return false;
 }

@@ -32,7 +32,7 @@ enum {
     FRAME_ATTR = 0x7F,
     TEXT_ATTR = 0x70,
     DESTINATION_SIZE = 512,
-    PROBLEM_SIZE = 64,
+    PROBLEM_SIZE = 80,
 };
 
 char destination[DESTINATION_SIZE];

@@ -77,7 +77,7 @@ void job_drop();
 
 // ---- the archive's end: complete or not (record.cpp) ----
 // After the walk reached the end of the records: false, with the text for the user, when
-// fewer files or bytes were found than the header counts.
+// the files or bytes found are not what the header counts (fewer: the archive is cut).
 bool archive_complete(char* problem, int size);
 
 // ---- messages and questions (messages.cpp) ----

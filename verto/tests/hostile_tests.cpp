@@ -130,7 +130,7 @@ TEST_F(HostileTest, DamagedLengthsAndSizes) {
         {with(real, 150, 7), 0, "Decompressed 3 files"},   // other methods: decoded
     };
     for (const Case& c : cases) {
-        ProgramResult r = Run(PackHeader(1, 3) + good + c.record + good);
+        ProgramResult r = Run(PackHeader(750, 3) + good + c.record + good);
         EXPECT_EQ(r.status, c.status) << r.out;
         EXPECT_TRUE(Contains(r.out, c.expect)) << r.out;
     }

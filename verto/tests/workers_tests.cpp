@@ -42,19 +42,18 @@ class WorkersTest : public TempDirTest, public ::testing::WithParamInterface<Wor
         const WorkersCase& c = GetParam();
         Bytes records;
         int count = 0;
-        if (c.twice) {
-            records += MakeRecord("marked.txt", "the first one", StampOf(MARKED + 1));
+        uint32_t total = 0;
+        auto add = [&](const std::string& name, const Bytes& content, uint32_t stamp) {
+            records += MakeRecord(name, content, stamp);
             count++;
-        }
+            total += uint32_t(content.size());
+        };
+        if (c.twice) add("marked.txt", "the first one", StampOf(MARKED + 1));
         for (int i = 0; i < c.before + c.after; i++) {
-            if (i == c.before) {
-                records += MakeRecord("marked.txt", Words(30000, 7), StampOf(MARKED));
-                count++;
-            }
-            records += MakeRecord(FillerName(i), Filler(i), StampOf(i));
-            count++;
+            if (i == c.before) add("marked.txt", Words(30000, 7), StampOf(MARKED));
+            add(FillerName(i), Filler(i), StampOf(i));
         }
-        WriteBytes("ARCH.EXE", VertoImage() + PackHeader(0, uint16_t(count)) + records);
+        WriteBytes("ARCH.EXE", VertoImage() + PackHeader(total, uint16_t(count)) + records);
         chmod("ARCH.EXE", 0755);
     }
     ProgramResult Extract(int workers, const std::string& dir) {

@@ -1,0 +1,100 @@
+// Archives as they are found: cut short anywhere, or with a header that does not count
+// what the records hold. Every whole record still comes out, and the run says what is
+// wrong and ends with status 1.
+#include "balex/tests/archive_fixture.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RecoveryTest : public TempDirTest {
+  protected:
+    ProgramResult Verto(std::vector<std::string> args, const std::string& input = "") {
+        args.insert(args.begin(), BinPath("verto"));
+        return RunProgram(args, {".", input, 20, -1});
+    }
+};
+
+std::string Content(int i) {
+    return i % 3 == 2 ? RandomBytes(100 + size_t(i) * 37, unsigned(i))
+                      : Words(300 + size_t(i) * 53, unsigned(i));
+}
+
+// Cut at every record boundary and inside every record of a 20-file archive: the whole
+// records are extracted, the cut one is not, and the run fails.
+TEST_F(RecoveryTest, CutArchivesGiveEveryWholeRecord) {
+    Bytes records;
+    std::vector<size_t> starts;
+    uint32_t total = 0;
+    for (int i = 0; i < 20; i++) {
+        starts.push_back(VertoImage().size() + ARCHIVE_HEADER_SIZE + records.size());
+        records += MakeRecord("f" + std::to_string(i) + ".txt", Content(i));
+        total += uint32_t(Content(i).size());
+    }
+    Bytes archive = VertoImage() + PackHeader(total, 20) + records;
+    starts.push_back(archive.size());
+    for (int k = 0; k < 20; k++) {
+        for (size_t cut : {starts[k], (starts[k] + starts[k + 1]) / 2}) {
+            SCOPED_TRACE("cut at " + std::to_string(cut) + ", record " + std::to_string(k));
+            fs::remove_all("out");
+            WriteBytes("CUT.EXE", archive.substr(0, cut));
+            ProgramResult r = Verto({"--yes", "--quiet", "--target", "out", "CUT.EXE"});
+            EXPECT_EQ(r.status, 1) << r.out;
+            for (int i = 0; i < 20; i++)
+                EXPECT_EQ(fs::exists("out/f" + std::to_string(i) + ".txt"), i < k) << i;
+            for (int i = 0; i < k; i++)
+                EXPECT_EQ(ReadFile("out/f" + std::to_string(i) + ".txt"), Content(i)) << i;
+            if (cut == starts[k] && k > 0) {
+                EXPECT_TRUE(
+                    Contains(r.out, "Archive is incomplete: " + std::to_string(k) + " of 20 files"))
+                    << r.out;
+            }
+            r = Verto({"--list", "CUT.EXE"});
+            EXPECT_EQ(r.status, 1) << r.out;
+        }
+    }
+}
+
+struct HeaderCase {
+    const char* name;
+    uint32_t total_bytes;
+    uint16_t file_count;
+    const char* expect;
+};
+
+class HeaderTest : public RecoveryTest, public ::testing::WithParamInterface<HeaderCase> {};
+
+// Five records of 30 bytes each behind a header that counts otherwise: every record is
+// extracted, listed and checked, and every way of reading the archive fails and says so.
+TEST_P(HeaderTest, HeaderThatDisagreesWithTheRecords) {
+    Bytes records;
+    for (int i = 0; i < 5; i++)
+        records += MakeRecord("r" + std::to_string(i), Repeat("x", 30));
+    const HeaderCase& c = GetParam();
+    WriteBytes("A.EXE", DosProgram(18168) + PackHeader(c.total_bytes, c.file_count) + records);
+    for (std::vector<std::string> args : {std::vector<std::string>{"--check", "A.EXE"},
+                                          {"--list", "A.EXE"},
+                                          {"--yes", "--target", "out", "A.EXE"}}) {
+        SCOPED_TRACE(args[0]);
+        ProgramResult r = Verto(args);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(Contains(r.out, c.expect)) << r.out;
+    }
+    for (int i = 0; i < 5; i++)
+        EXPECT_EQ(ReadFile("out/r" + std::to_string(i)), Repeat("x", 30));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeaderTest,
+    ::testing::Values(
+        HeaderCase{"FewerFiles", 150, 1, "The archive header counts 1 file, 5 were found"},
+        HeaderCase{"FewerFilesAndBytes", 5, 1, "The archive header counts 1 file, 5 were found"},
+        HeaderCase{"NeverFinished", 0, 0, "The archive header counts 0 files, 5 were found"},
+        HeaderCase{"FewerBytes", 149, 5, "The archive header counts 149 bytes, 150 were found"},
+        HeaderCase{"MoreBytes", 151, 5, "Archive is incomplete: 150 of 151 bytes"},
+        HeaderCase{"MoreFiles", 150, 6, "Archive is incomplete: 5 of 6 files"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
