@@ -5,8 +5,9 @@
 // the page's keyboard and mouse events and plays its tones.
 //
 // The address's #-parts: show=PATH (a screen list, a screen or an archive, relative to the
-// page), input=PATH (an input file, as for --input), adapter=NAME, and the flags headless
-// and no-mouse; any other part is the program's second argument.
+// page), input=PATH (an input file, as for --input), adapter=NAME, the flags headless and
+// no-mouse, and trace (the trace of --trace, logged when the run ends); any other part is
+// the program's second argument.
 //
 // A site made by kestra --publish names its presentation on the page's body instead:
 // data-show=PATH plays at once when the address has no #-parts, and data-pages=PATH is the
@@ -21,6 +22,7 @@
   const choices = document.getElementById("choices");
   const logText = document.getElementById("log");
   const ShowFolder = "/show";
+  const TracePath = "/kestra.trace"; // the trace of #trace
 
   // What tests and the benchmark read: the run's state, the shots of an input file.
   const page = (window.kestra = {
@@ -349,6 +351,8 @@
         page.exitStatus = status;
         tone(0);
         say("The presentation has ended." + (status ? " (status " + status + ")" : ""));
+        if (module.FS.analyzePath(TracePath).exists)
+          log(new TextDecoder().decode(module.FS.readFile(TracePath)));
         canvas.classList.add("no-mouse");
       }),
       print: (text) => log(text),
@@ -413,6 +417,7 @@
       else if (key === "input" && rest.length) input = value;
       else if (key === "adapter" && rest.length) options.push("--adapter", value);
       else if (part === "headless" || part === "no-mouse") options.push("--" + part);
+      else if (part === "trace") options.push("--trace", TracePath);
       else second = decodeURIComponent(part);
     }
     if (!show) return;

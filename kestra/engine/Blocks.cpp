@@ -12,17 +12,13 @@
 #include "ui/SharedState.h"
 #include "ui/Video.h"
 
-// A block turned inside out has no pixels to take, and one larger than the screen is
-// memory that the command cannot have: either leaves the screen as it is.
 static bool BlockFits(int w, int h) {
-    return w >= 0 && h >= 0 && w <= GetMaxX() + 1 && h <= GetMaxY() + 1;
+    return BlockFits(w, h, GetMaxX(), GetMaxY());
 }
 
 // Copy ("KC"), move ("KV") and mirror in place ("KF").
 static void CopyBlock(char sub) {
-    int count = sub == 'F' ? 4 : 6;
-    for (int i = 1; i <= count; i++)
-        Coord[i] = NextNumber();
+    ReadCommandNumbers();
     int16_t x1 = Coord[1], y1 = Coord[2], x2 = Coord[3], y2 = Coord[4];
     int16_t w = static_cast<int16_t>(x2 - x1), h = static_cast<int16_t>(y2 - y1);
     if (sub != 'C' && sub != 'V' && sub != 'F') return;
@@ -131,8 +127,7 @@ static void StretchBlock() {
         return;
     }
     std::memset(m, 0, Grid * Grid);
-    for (int i = 1; i <= 8; i++)
-        Coord[i] = NextNumber();
+    ReadCommandNumbers();
     int sx1 = Coord[1], sy1 = Coord[2], sx2 = Coord[3], sy2 = Coord[4];
     int dx1 = Coord[5], dy1 = Coord[6], dx2 = Coord[7], dy2 = Coord[8];
     int sw = sx2 - sx1, sh = sy2 - sy1, dw = dx2 - dx1, dh = dy2 - dy1;
@@ -169,7 +164,6 @@ static void StretchBlock() {
 }
 
 void BlockCommand() {
-    ParsePos = 3;
     char sub = ScriptLine.At(2);
     if (sub == 'A')
         AnimateBlock();

@@ -39,9 +39,8 @@ static void DrawOneLine(int x1, int y1, int x2, int y2, uint16_t pattern) {
 // Thick lines are drawn as parallel copies: shifted sideways when steeper than 45
 // degrees, else shifted up and down.
 void LineCommand(bool dashed) {
-    for (int i = 1; i <= 4; i++)
-        Coord[i] = NextNumber();
-    Coord[5] = dashed ? NextNumber() : 0;
+    ReadCommandNumbers();
+    if (!dashed) Coord[5] = 0;
     int x1 = Coord[1], y1 = Coord[2], x2 = Coord[3], y2 = Coord[4];
     uint16_t pattern = static_cast<uint16_t>(Coord[5]);
     DrawOneLine(x1, y1, x2, y2, pattern);
@@ -110,9 +109,7 @@ void PointCommand() {
 }
 
 void RectangleCommand() {
-    ParsePos = 3;
-    for (int i = 1; i <= 4; i++)
-        Coord[i] = NextNumber();
+    ReadCommandNumbers();
     SetBoxBorder(LineWidth, LineWidth);
     if (ScriptLine.At(2) == 'F')
         FillRect(Coord[1], Coord[3], Coord[2], Coord[4]);

@@ -52,7 +52,6 @@ static void Explode(uint16_t delay) {
 }
 
 void WipeCommand() {
-    ParsePos = 3;
     uint16_t delay = static_cast<uint16_t>(NextNumber());
     int step = NarrowScreen ? 2 : 4;
     int16_t maxX = GetMaxX(), maxY = GetMaxY();

@@ -1,15 +1,18 @@
-// The interpreter: one command line per call, dispatched on its first column, together
-// with the flow and sound commands.
+// The interpreter: one command line per call, dispatched by the table of commands on its
+// first column, together with the flow and sound commands.
 #include "engine/Drawing.h"
 #include "engine/Launcher.h"
 #include "engine/Screens.h"
 #include "engine/Script.h"
 #include "engine/StartUp.h"
 #include "engine/TextCommands.h"
+#include "engine/Trace.h"
 #include "host/Bios.h"
 #include "ui/Input.h"
 #include "ui/MessageBox.h"
 #include "ui/SharedState.h"
+
+const ScriptCommand* CommandInHand = nullptr;
 
 static void ReadCommandLine() {
     ReadScriptLine();
@@ -29,6 +32,7 @@ static void PlayToneRun() {
             NoSound();
         Delay(static_cast<uint16_t>(NextNumber()));
         ReadCommandLine();
+        if (ScriptLine.At(1) == 'S') TraceCommandLine(CommandOfLine(ScriptLine.View()));
     } while (ScriptLine.At(1) == 'S');
     NoSound();
 }
@@ -41,13 +45,16 @@ static void BarColoursCommand() {
 static void IncludeCommand() {
     ReturnBytesLeft = BytesLeft;
     ReturnScreen = ScreenName;
+    ReturnLinesTaken = LinesTaken;
     BytesLeft = 0;
     ScreenName = ScriptLine.Columns(3);
+    TraceLink(ScreenName.View(), false);
 }
 
 static void JumpCommand() {
     ScreenName = ScriptLine.Columns(3);
     LinkTaken = true;
+    TraceLink(ScreenName.View(), true);
 }
 
 // Replays the lines from the start of the buffer up to this one until a key or click is
@@ -57,7 +64,7 @@ static void LoopCommand() {
     LoopMode = true;
     PollInput(true);
     if (LastKey == NoKey)
-        BufferPos = 0;
+        ReplayBuffer();
     else
         LoopMode = false;
 }
@@ -76,7 +83,7 @@ static void StatusTextCommand() {
 }
 
 static void ExecuteCommand(std::string_view searchPhrase) {
-    switch (ScriptLine.At(1)) {
+    switch (CommandInHand->letter) {
     case 'A': NoBanner = true; break;
     case 'a': BarColoursCommand(); break;
     case 'B': ArcCommand(); break;
@@ -118,7 +125,7 @@ static void ExecuteCommand(std::string_view searchPhrase) {
     case 'Y': AnswerCommand(); break;
     case 'y': KeyHotSpotCommand(); break;
     case 'Z': RestorePaletteCommand(); break;
-    default: break; // "S" plays with the next call; anything else is a comment
+    default: break; // "S" plays with the next call
     }
 }
 
@@ -126,6 +133,10 @@ void ExecuteNextLine(std::string_view searchPhrase) {
     ChargeScriptLine();
     if (ScriptLine.At(1) == 'S' && BytesLeft > 0) PlayToneRun();
     ReadCommandLine();
-    ParsePos = 2;
+    CommandInHand = CommandOfLine(ScriptLine.View());
+    TraceCommandLine(CommandInHand);
+    if (!CommandInHand) return; // a comment
+    ParsePos = CommandInHand->column;
     ExecuteCommand(searchPhrase);
+    TraceCommandDone();
 }

@@ -168,12 +168,10 @@ void FontEffectsCommand() {
 
 void VideoModeCommand() {
     int16_t mode;
-    if (ScriptLine.At(2) == 'o' && ScriptLine.Length() > 4) {
-        ParsePos = 5;
+    // The table tells the video code form (column 5) from the mode number (column 2).
+    if (CommandInHand->sub == 'o')
         mode = VideoCodeToMode(static_cast<uint8_t>(NextNumber()));
-    } else {
-        ParsePos = 2;
+    else
         mode = NextNumber();
-    }
     if (!SetupVideoMode(mode)) ShowTranslationNotice();
 }

@@ -13,7 +13,7 @@
 #include "ui/TextFiles.h"
 #include "ui/Video.h"
 
-Text<100> ScriptLine;
+Text<ScriptLineLength> ScriptLine;
 uint8_t ParsePos = 2;
 int16_t Coord[9];
 
@@ -23,9 +23,15 @@ bool BufferHeld = false;
 int32_t BytesLeft = 0;
 bool LoopMode = false;
 bool ScrambledFile = false;
+Text<ScreenNameLength> ScriptFileName;
+int32_t ScriptLineNumber = 0;
+int32_t LinesTaken = 0;
 
 static std::FILE* ScriptFile = nullptr;
 static int32_t ScriptFileSize = 0;
+// The lines taken before the first byte of the buffer, and those the replay of "l" took.
+static int32_t LinesBeforeBuffer = 0;
+static int32_t LinesReplayed = 0;
 
 static void AcquireBuffer() {
     if (BufferHeld) return;
@@ -41,6 +47,9 @@ void OpenScript(std::string_view name) {
 
     char path[1024];
     Text<255> dosName(TrimTrailingBlanks(name));
+    ScriptFileName = dosName;
+    LinesTaken = 0;
+    ScriptLineNumber = 0;
     if (dos_resolve(dosName.CStr(), path, sizeof path, false)) ScriptFile = std::fopen(path, "rb");
     AcquireBuffer();
     BytesLeft = 0;
@@ -101,6 +110,7 @@ void RepositionScript() {
 
 static void FillBuffer() {
     if (!ScriptFile) return;
+    LinesBeforeBuffer = LinesTaken;
     // A short read leaves the rest of the buffer as it was.
     size_t n = std::fread(ReadBuffer, 1, ReadBufferSize, ScriptFile);
     (void)n;
@@ -109,6 +119,7 @@ static void FillBuffer() {
 void ReadScriptLine() {
     ScriptLine.Clear();
     if (BytesLeft <= 0 || !BufferHeld) return;
+    ScriptLineNumber = (LoopMode ? LinesReplayed : LinesTaken) + 1;
     for (;;) {
         BufferPos++;
         if (!LoopMode) BytesLeft--;
@@ -124,7 +135,10 @@ void ReadScriptLine() {
             BufferPos = 1;
         }
         uint8_t b = ReadBuffer[BufferPos - 1];
-        if (b == 13) break;
+        if (b == 13) {
+            ++(LoopMode ? LinesReplayed : LinesTaken);
+            break;
+        }
         if (b != 10) ScriptLine.Append(static_cast<char>(b));
         if (BytesLeft <= 0) break;
     }
@@ -134,8 +148,13 @@ void ReadScriptLine() {
                 i, static_cast<char>(DecodeScrambledChar(static_cast<uint8_t>(ScriptLine[i]))));
 }
 
+void ReplayBuffer() {
+    BufferPos = 0;
+    LinesReplayed = LinesBeforeBuffer;
+}
+
 int16_t NextNumber() {
-    Text<5> token;
+    Text<NumberTokenLength> token;
     while (ParsePos <= ScriptLine.Length() && ScriptLine.At(ParsePos) != ' ') {
         token.Append(ScriptLine.At(ParsePos));
         ParsePos++;
@@ -145,4 +164,9 @@ int16_t NextNumber() {
     int32_t value = ConvertNumber(token.View(), &ok);
     StatusCode = ok ? 0 : 1;
     return static_cast<int16_t>(static_cast<uint16_t>(value));
+}
+
+void ReadCommandNumbers() {
+    for (int i = 1; i <= CommandInHand->numbers; i++)
+        Coord[i] = NextNumber();
 }

@@ -5,6 +5,7 @@
 #include "engine/Launcher.h"
 #include "engine/Script.h"
 #include "engine/StartUp.h"
+#include "engine/Trace.h"
 #include "graphics/Kit.h"
 #include "host/Bios.h"
 #include "ui/Fonts.h"
@@ -13,15 +14,16 @@
 #include "ui/TextFiles.h"
 #include "ui/Video.h"
 
-Text<60> ScreenName;
+Text<ScreenNameLength> ScreenName;
 HotSpot HotSpots[MaxHotSpots + 1];
 uint8_t HotSpotCount = 0;
 bool LinkTaken = false;
 bool PointerHidden = true;
 bool KeepScreen = false;
-Text<60> ReturnScreen;
+Text<ScreenNameLength> ReturnScreen;
 bool NoFinalWait = false; // read by start-up after the first chain of screens
 int32_t ReturnBytesLeft = 0;
+int32_t ReturnLinesTaken = 0;
 
 void ResetScreenState() {
     ReturnScreen.Clear();
@@ -49,6 +51,7 @@ static void RunScript(std::string_view searchPhrase) {
 
 void ShowScreen(std::string_view searchPhrase) {
     ChargeScreenStart();
+    TraceScreen(ScreenName.View());
     ResetScreenState();
     if (RunOrShowFile(ScreenName.View(), true)) return;
     OpenScript(ScreenName.View());
@@ -65,6 +68,7 @@ void ShowScreen(std::string_view searchPhrase) {
             ReturnScreen.Clear();
             OpenScript(ScreenName.View());
             BytesLeft = ReturnBytesLeft;
+            LinesTaken = ReturnLinesTaken;
             RepositionScript();
         }
         if (BytesLeft <= 0) {
@@ -82,8 +86,8 @@ static bool HotSpotMatches(const HotSpot& spot) {
 
 // Waits until the user picks a hot-spot; the last matching definition decides.
 static void WaitForHotSpot() {
-    bool followed = false;
-    while (!followed) {
+    int followed = 0;
+    while (followed == 0) {
         FlushInput();
         do
             PollInput(true);
@@ -91,11 +95,12 @@ static void WaitForHotSpot() {
         for (int i = 1; i <= HotSpotCount; i++) {
             if (HotSpotMatches(HotSpots[i]) && LastKeyKind != KeyKindExtended) {
                 ScreenName = HotSpots[i].Target;
-                followed = true;
+                followed = i;
             }
         }
         LinkTaken = true;
     }
+    TraceHotSpotFollowed(followed);
 }
 
 void RunScreens(std::string_view searchPhrase) {
@@ -121,27 +126,22 @@ void RunScreens(std::string_view searchPhrase) {
     FlushInput();
 }
 
-static HotSpot* NewHotSpot() {
+// The new record, or nullptr when the screen has all it can have: the line is ignored.
+static HotSpot* NewHotSpot(const HotSpot& spot) {
     if (HotSpotCount >= MaxHotSpots) return nullptr;
     HotSpotCount++;
+    HotSpots[HotSpotCount] = spot;
+    TraceHotSpotDefined(HotSpotCount);
+    TraceLink(spot.Target.View(), false);
     return &HotSpots[HotSpotCount];
 }
 
 void PointerHotSpotCommand() {
     int16_t x1 = NextNumber(), y1 = NextNumber(), x2 = NextNumber(), y2 = NextNumber();
-    HotSpot* spot = NewHotSpot();
-    if (!spot) return;
-    *spot = HotSpot{x1, y1, x2, y2, Text<12>(ScriptLine.Columns(ParsePos)), 0};
-    PointerHidden = false;
+    if (NewHotSpot({x1, y1, x2, y2, ScriptLine.Columns(ParsePos), 0})) PointerHidden = false;
 }
 
 void KeyHotSpotCommand() {
-    uint8_t key = static_cast<uint8_t>(ScriptLine.At(2));
-    if (key == 30)
-        key = 13; // stands for Enter
-    else if (key == 31)
-        key = 27; // stands for Esc
-    HotSpot* spot = NewHotSpot();
-    if (!spot) return;
-    *spot = HotSpot{0, 0, 0, 0, Text<12>(ScriptLine.Columns(3)), key};
+    uint8_t key = HotSpotKeyOf(static_cast<uint8_t>(ScriptLine.At(2)));
+    NewHotSpot({0, 0, 0, 0, ScriptLine.Columns(CommandInHand->column), key});
 }

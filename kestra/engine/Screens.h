@@ -7,15 +7,15 @@
 #include <string_view>
 
 #include "common/Text.h"
+#include "engine/ScriptCommands.h"
 
-extern Text<60> ScreenName;
+extern Text<ScreenNameLength> ScreenName;
 
 struct HotSpot {
     int16_t X1, Y1, X2, Y2; // inclusive rectangle of a pointer hot-spot
-    Text<12> Target;
+    Text<HotSpotTargetLength> Target;
     uint8_t Key; // 0 = pointer hot-spot
 };
-constexpr int MaxHotSpots = 50;
 extern HotSpot HotSpots[MaxHotSpots + 1]; // 1..50
 extern uint8_t HotSpotCount;
 
@@ -24,8 +24,9 @@ extern bool PointerHidden;
 // The next screen is drawn over this one: not erased, palette not reset.
 extern bool KeepScreen;
 // The saved place of an include: empty when none is pending.
-extern Text<60> ReturnScreen;
+extern Text<ScreenNameLength> ReturnScreen;
 extern int32_t ReturnBytesLeft;
+extern int32_t ReturnLinesTaken; // for the trace's line numbers
 
 void RunScreens(std::string_view searchPhrase);
 void ShowScreen(std::string_view searchPhrase);

@@ -6,13 +6,16 @@
 #include <string_view>
 
 #include "common/Text.h"
+#include "engine/ScriptCommands.h"
 // DecodeScrambledChar, the decoding of the scrambled form, is shared with Live Text.
 #include "ui/TextFiles.h"
 
 constexpr int ReadBufferSize = 16384;
 
 // The line being executed: column 1 the command letter, column 2 its sub-letter.
-extern Text<100> ScriptLine;
+extern Text<ScriptLineLength> ScriptLine;
+// The command of the line being executed (nullptr: a comment), from the table of commands.
+extern const ScriptCommand* CommandInHand;
 // Column (1-based) where the next numeric token starts.
 extern uint8_t ParsePos;
 // Argument registers 1..8 shared by the commands (index 0 unused).
@@ -25,6 +28,12 @@ extern bool BufferHeld;
 extern int32_t BytesLeft; // file bytes not yet taken; 0 = finished
 extern bool LoopMode;
 extern bool ScrambledFile;
+// Where ScriptLine comes from, for the trace: the file as opened (without the blanks at
+// the end of its name) and its line number; the lines of the file taken so far (their CR
+// read), which the replays of "l" do not count.
+extern Text<ScreenNameLength> ScriptFileName;
+extern int32_t ScriptLineNumber;
+extern int32_t LinesTaken;
 
 // Opens the screen file (a DOS name); BytesLeft = its size, 0 when it cannot be opened.
 void OpenScript(std::string_view name);
@@ -38,8 +47,12 @@ void ReacquireReadBuffer();
 void RepositionScript();
 // The next line into ScriptLine (empty when BytesLeft is 0).
 void ReadScriptLine();
+// Reading starts again at the first byte of the buffer (the loop of "l").
+void ReplayBuffer();
 // The next blank-separated token of ScriptLine from ParsePos as a 16-bit number (0 when
 // empty or invalid); ParsePos moves past the blank that ends it.
 int16_t NextNumber();
+// The numbers that the command in hand reads, into Coord[1..].
+void ReadCommandNumbers();
 // Reads and executes one command line and any further lines it consumes.
 void ExecuteNextLine(std::string_view searchPhrase);

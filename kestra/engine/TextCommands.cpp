@@ -4,6 +4,7 @@
 
 #include "engine/Screens.h"
 #include "engine/Script.h"
+#include "engine/Trace.h"
 #include "graphics/Kit.h"
 #include "livetext/LiveText.h"
 #include "ui/Fonts.h"
@@ -17,10 +18,10 @@ bool AnswerTaken = false;
 Text<120> TypedAnswer;
 int16_t AnswerMaxLen = 0;
 
-// x and y into Coord[1..2], then the font name (the rest of the line) into ArgText.
+// x and y (and for "tv" the window's corners) into Coord, then the font name (the rest of
+// the line) into ArgText.
 static void ReadTextPlace() {
-    Coord[1] = NextNumber();
-    Coord[2] = NextNumber();
+    ReadCommandNumbers();
     ArgText = ScriptLine.Columns(ParsePos);
 }
 
@@ -53,9 +54,7 @@ static void TextBlock() {
 }
 
 static void LiveTextWindow(std::string_view searchPhrase) {
-    for (int i = 1; i <= 4; i++)
-        Coord[i] = NextNumber();
-    ArgText = ScriptLine.Columns(ParsePos);
+    ReadTextPlace();
     Text<80> font = ArgText;
     DrawTextInFont("", font.View());
     ReadScriptLine();
@@ -71,7 +70,6 @@ static void LiveTextWindow(std::string_view searchPhrase) {
 }
 
 void TextCommand(std::string_view searchPhrase) {
-    ParsePos = 3;
     switch (ScriptLine.At(2)) {
     case 'i': TextLine(0); break;
     case 'l': TextLine(-1); break;
@@ -109,7 +107,6 @@ Text<120> TakeAnswer(int16_t x, int16_t y) {
 }
 
 void AnswerCommand() {
-    ParsePos = 3;
     int16_t x = NextNumber(), y = NextNumber();
     AnswerMaxLen = NextNumber();
     // Everything up to the blank after the third number and one more character goes;
@@ -128,9 +125,12 @@ void AnswerCommand() {
         AnswerTaken = true;
     }
     ReadScriptLine();
-    if (!answer.Empty() && TypedAnswer.View().find(answer.View()) != std::string_view::npos) {
+    bool matches =
+        !answer.Empty() && TypedAnswer.View().find(answer.View()) != std::string_view::npos;
+    if (matches) {
         ScreenName = ScriptLine;
         LinkTaken = true;
     }
+    TraceLink(Text<ScreenNameLength>(ScriptLine).View(), matches);
     ScriptLine = "  ";
 }

@@ -1,9 +1,11 @@
-// The walk through one screen's script. It follows the interpreter line by line: the
-// lines a command reads for itself (text, font names, targets, paths) are consumed with
-// it, the line that ends a run of tones is skipped, an include ends its file and runs the
-// named file before the rest, and a jump ends the screen once its file is done. Only one
-// include place is kept, exactly as the screen loop keeps it, so the walk ends where the
-// screen ends; includes that would go round for ever are found by their repeating state.
+// The walk through one screen's script. It follows the interpreter line by line, by the
+// table of commands that the interpreter dispatches by: the numbers of each command, what
+// the rest of its line holds, and the lines it reads for itself (text, font names,
+// targets, paths), which are consumed with it. The line that ends a run of tones is
+// skipped, an include ends its file and runs the named file before the rest, and a jump
+// ends the screen once its file is done. Only one include place is kept, exactly as the
+// screen loop keeps it, so the walk ends where the screen ends; includes that would go
+// round for ever are found by their repeating state.
 #include "export/ScreenWalk.h"
 
 #include <map>
@@ -11,6 +13,7 @@
 
 #include "common/Number.h"
 #include "engine/Launcher.h"
+#include "engine/ScriptCommands.h"
 #include "export/ScriptScan.h"
 
 namespace {
@@ -70,7 +73,7 @@ void ReadNumbers(const std::string& line, int* column, int count, const ScriptPl
         bool atEnd = start > length;
         (*column)++;
         if (!atEnd) given++;
-        std::string kept = Cut(token, 5);
+        std::string kept = Cut(token, NumberTokenLength);
         bool ok = false;
         int32_t value = ConvertNumber(kept, &ok);
         int16_t read = static_cast<int16_t>(static_cast<uint16_t>(value));
@@ -79,7 +82,7 @@ void ReadNumbers(const std::string& line, int* column, int count, const ScriptPl
         if (token.empty())
             Note(at, "an empty number in column " + std::to_string(start) +
                          " (a blank too many): kestra reads 0");
-        else if (token.size() > 5)
+        else if (token.size() > NumberTokenLength)
             Note(at, "the number " + token + " has more than five characters: kestra reads " +
                          kept + " (" + std::to_string(read) + ")");
         else if (!ok)
@@ -139,7 +142,7 @@ void NameFont(const std::string& font, const ScriptPlace& at) {
 }
 
 void AddHotSpot(HotSpotFact spot) {
-    if (Facts->hotSpots.size() >= 50) {
+    if (Facts->hotSpots.size() >= MaxHotSpots) {
         Note(spot.at, "a 51st hot-spot: kestra ignores it");
         return;
     }
@@ -154,45 +157,45 @@ void NoteCutTarget(const std::string& target, size_t length, const ScriptPlace& 
                      " characters: kestra goes to " + trimmed.substr(0, length));
 }
 
-void PointerHotSpot(const std::string& line, const ScriptPlace& at) {
-    int column = 2;
-    int16_t v[4];
-    ReadNumbers(line, &column, 4, at, v);
+// The target of a hot-spot, from the column after the command's numbers.
+std::string HotSpotTarget(const std::string& line, int column, const ScriptPlace& at) {
     std::string target = Columns(line, column);
-    NoteCutTarget(target, 12, at);
-    HotSpotFact spot{v[0], v[1], v[2], v[3], 0, Cut(target, 12), at};
+    NoteCutTarget(target, HotSpotTargetLength, at);
+    return Cut(target, HotSpotTargetLength);
+}
+
+void PointerHotSpot(const std::string& line, int column, const int16_t* v, const ScriptPlace& at) {
+    HotSpotFact spot{v[0], v[1], v[2], v[3], 0, HotSpotTarget(line, column, at), at};
     if (spot.x2 < spot.x1 || spot.y2 < spot.y1)
         Note(at, "the hot-spot's rectangle is empty (its right or bottom edge comes before its "
                  "left or top): it can never be chosen");
     AddHotSpot(std::move(spot));
 }
 
-void KeyHotSpot(const std::string& line, const ScriptPlace& at) {
-    uint8_t key = line.size() >= 2 ? static_cast<uint8_t>(line[1]) : 0;
-    if (key == 30) key = 13;
-    if (key == 31) key = 27;
-    std::string target = Columns(line, 3);
-    NoteCutTarget(target, 12, at);
+void KeyHotSpot(const std::string& line, int column, const ScriptPlace& at) {
+    uint8_t key = HotSpotKeyOf(line.size() >= 2 ? static_cast<uint8_t>(line[1]) : 0);
+    std::string target = HotSpotTarget(line, column, at);
     if (key >= 'a' && key <= 'z')
         Note(at, std::string("the key hot-spot on the lower-case letter ") +
                      static_cast<char>(key) + " never matches: kestra upper-cases the key pressed");
     if (key == 0) Note(at, "a key hot-spot without a key");
-    AddHotSpot({0, 0, 0, 0, key, Cut(target, 12), at});
+    AddHotSpot({0, 0, 0, 0, key, target, at});
 }
 
-// The name of an include or a jump: column 3 to the end, at most 60 characters.
-std::string LinkTarget(const std::string& line, const ScriptPlace& at) {
+// The name of an include or a jump: the rest of the line, at most ScreenNameLength
+// characters.
+std::string LinkTarget(const std::string& line, int column, const ScriptPlace& at) {
     if (line.size() >= 2 && line[1] != ' ')
         Note(at, std::string("column 2 is not read: kestra takes the name from column 3 (") +
-                     Columns(line, 3) + ")");
-    std::string target = Columns(line, 3);
-    NoteCutTarget(target, 60, at);
-    return Cut(target, 60);
+                     Columns(line, column) + ")");
+    std::string target = Columns(line, column);
+    NoteCutTarget(target, ScreenNameLength, at);
+    return Cut(target, ScreenNameLength);
 }
 
-void Picture(const std::string& line, const ScriptPlace& at) {
+void Picture(const std::string& line, int column, const ScriptPlace& at) {
     char sub = line.size() >= 2 ? line[1] : ' ';
-    std::string rest = Columns(line, 3);
+    std::string rest = Columns(line, column);
     size_t blank = rest.find(' ');
     if (blank != std::string::npos && blank > 0) {
         Numbers(rest, static_cast<int>(blank) + 2, 2, at);
@@ -222,113 +225,114 @@ void ProgramOrPicture(const std::string& text, const ScriptPlace& at) {
                      "): nothing happens");
 }
 
-void Program(char command, const std::string& line, const ScriptPlace& at) {
-    std::string text = Cut(Columns(line, 3), 80);
-    if (command == 'v') text = Cut("VPLAY.EXE /q " + text, 80);
-    if (command == 'i') text = Cut("ORATO.EXE " + text, 80);
+void Program(char command, const std::string& line, int column, const ScriptPlace& at) {
+    std::string text = Cut(Columns(line, column), ArgTextLength);
+    if (command == 'v') text = Cut("VPLAY.EXE /q " + text, ArgTextLength);
+    if (command == 'i') text = Cut("ORATO.EXE " + text, ArgTextLength);
     ProgramOrPicture(text, at);
 }
 
-void VideoMode(const std::string& line, const ScriptPlace& at) {
-    int16_t value = 0;
-    if (line.size() >= 2 && line[1] == 'o' && line.size() > 4) {
-        int column = 5;
-        ReadNumbers(line, &column, 1, at, &value);
+void NoteVideoMode(const ScriptCommand& command, int16_t value, const ScriptPlace& at) {
+    if (command.sub == 'o') {
         uint8_t code = static_cast<uint8_t>(value);
         if (code > 9 && code != 40)
             Note(at, "video code " + std::to_string(code) +
                          " is not one of 0 to 9 or 40: the mode does not change");
         return;
     }
-    int column = 2;
-    ReadNumbers(line, &column, 1, at, &value);
     if (value < 0) return; // a negative mode keeps the current one
     if (value > 29 && value != 40)
         Note(at, "video mode " + std::to_string(value) + " does not exist (modes are 0 to 29)");
 }
 
-void Blocks(const std::string& line, const ScriptPlace& at) {
-    char sub = line.size() >= 2 ? line[1] : ' ';
-    if (sub == 'A') {
-        Numbers(line, 3, 5, at);
-        // The path: lines of two numbers, up to an empty line.
-        for (;;) {
-            ScriptPlace pathAt;
-            std::string step = TakeLine(&pathAt);
-            if (step.empty()) break;
-            Numbers(step, 1, 2, pathAt);
-        }
-        return;
-    }
-    if (sub == 'Z') {
-        int column = 3;
-        int16_t v[8];
-        ReadNumbers(line, &column, 8, at, v);
-        int spans[4] = {v[2] - v[0], v[3] - v[1], v[6] - v[4], v[7] - v[5]};
-        bool fits = spans[2] > 0 && spans[3] > 0;
-        for (int s : spans)
-            fits = fits && s >= 0 && s < 200;
-        if (!fits)
-            Note(at, "a stretched block must span 0 to 199 pixels each way (the destination at "
-                     "least 1): kestra leaves the screen as it is");
-        return;
-    }
-    Numbers(line, 3, sub == 'F' ? 4 : 6, at);
+void NoteStretch(const int16_t* v, const ScriptPlace& at) {
+    int spans[4] = {v[2] - v[0], v[3] - v[1], v[6] - v[4], v[7] - v[5]};
+    bool fits = spans[2] > 0 && spans[3] > 0;
+    for (int s : spans)
+        fits = fits && s >= 0 && s < 200;
+    if (!fits)
+        Note(at, "a stretched block must span 0 to 199 pixels each way (the destination at "
+                 "least 1): kestra leaves the screen as it is");
 }
 
-void Text(const std::string& line, const ScriptPlace& at) {
-    char sub = line.size() >= 2 ? line[1] : ' ';
-    int column = 3;
-    if (sub == 'v') {
-        ReadNumbers(line, &column, 4, at);
-        NameFont(Columns(line, column), at);
-        ScriptPlace fileAt;
-        std::string fileLine = TakeLine(&fileAt);
-        int fileColumn = 1;
-        ReadNumbers(fileLine, &fileColumn, 1, fileAt);
-        std::string file = Columns(fileLine, fileColumn);
-        if (file.empty())
-            Note(fileAt, "a Live Text window without a file name");
-        else
-            Name(FileKind::LiveText, file, fileAt);
+// The path of "KA": lines of numbers up to an empty line.
+void TakePath() {
+    for (;;) {
+        ScriptPlace pathAt;
+        std::string step = TakeLine(&pathAt);
+        if (step.empty()) break;
+        Numbers(step, 1, PathLineNumbers, pathAt);
+    }
+}
+
+// A block that fits no screen takes no path: its lines are executed as commands. (One
+// that fits some screens takes it on those, as the walk assumes.)
+void TakePathOfBlock(const int16_t* v, const ScriptPlace& at) {
+    int w = static_cast<int16_t>(v[2] - v[0]), h = static_cast<int16_t>(v[3] - v[1]);
+    if (BlockFits(w, h, LargestMaxX, LargestMaxY)) {
+        TakePath();
         return;
     }
-    ReadNumbers(line, &column, 2, at);
+    Note(at, "the block is turned inside out or larger than any screen: kestra leaves the "
+             "screen as it is and executes the path lines that follow as commands");
+}
+
+void LiveTextFile(const std::string& font, const ScriptPlace& at) {
+    NameFont(font, at);
+    ScriptPlace fileAt;
+    std::string fileLine = TakeLine(&fileAt);
+    int fileColumn = 1;
+    ReadNumbers(fileLine, &fileColumn, LiveTextLineNumbers, fileAt);
+    std::string file = Columns(fileLine, fileColumn);
+    if (file.empty())
+        Note(fileAt, "a Live Text window without a file name");
+    else
+        Name(FileKind::LiveText, file, fileAt);
+}
+
+void TextBlock(const std::string& font, const ScriptPlace& at) {
+    NameFont(font, at);
+    bool ended = false;
+    while (LinesLeft()) {
+        std::string text = TakeLine();
+        if (text == "~") {
+            ended = true;
+            break;
+        }
+        Facts->texts.push_back(text);
+    }
+    if (!ended) Note(at, "the text block has no line made of ~: it takes the rest of the file");
+}
+
+// The "t" commands: the font name after their numbers, then the lines they take.
+void Text(const ScriptCommand& command, const std::string& line, int column,
+          const ScriptPlace& at) {
     std::string font = Columns(line, column);
-    if (sub == 'i' || sub == 'l') {
+    switch (command.lines) {
+    case TakenLines::LiveTextFile: LiveTextFile(font, at); break;
+    case TakenLines::TextLine:
         NameFont(font, at);
         Facts->texts.push_back(TakeLine());
-        return;
+        break;
+    case TakenLines::UntilTilde: TextBlock(font, at); break;
+    default:
+        Note(at, std::string("a text command with the sub-letter ") + line[1] +
+                     ": kestra draws nothing");
+        break;
     }
-    if (sub == 'e') {
-        NameFont(font, at);
-        bool ended = false;
-        while (LinesLeft()) {
-            std::string text = TakeLine();
-            if (text == "~") {
-                ended = true;
-                break;
-            }
-            Facts->texts.push_back(text);
-        }
-        if (!ended) Note(at, "the text block has no line made of ~: it takes the rest of the file");
-        return;
-    }
-    Note(at, std::string("a text command with the sub-letter ") + sub + ": kestra draws nothing");
 }
 
-void Answer(const std::string& line, const ScriptPlace& at) {
-    int column = 3;
-    ReadNumbers(line, &column, 3, at);
+void Answer(const std::string& line, int column, const ScriptPlace& at) {
     std::string expected = Columns(line, column + 1);
     size_t first = expected.find_first_not_of(' ');
-    expected = first == std::string::npos ? std::string() : Cut(expected.substr(first), 80);
+    expected =
+        first == std::string::npos ? std::string() : Cut(expected.substr(first), ArgTextLength);
     ScriptPlace fontAt, targetAt;
-    std::string font = Cut(TakeLine(&fontAt), 8);
+    std::string font = Cut(TakeLine(&fontAt), FontNameLength);
     NameFont(font, fontAt);
     std::string target = TakeLine(&targetAt);
-    NoteCutTarget(target, 60, targetAt);
-    target = Cut(target, 60);
+    NoteCutTarget(target, ScreenNameLength, targetAt);
+    target = Cut(target, ScreenNameLength);
     if (expected.empty())
         Note(at, "the expected answer is empty: it never takes the link");
     else if (expected.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos)
@@ -338,62 +342,68 @@ void Answer(const std::string& line, const ScriptPlace& at) {
     Facts->answers.push_back({expected, target, at});
 }
 
-constexpr std::string_view CommandLetters = "AaBbCDdEFfHhiIJjKLlmnOPQRrSTtUuWwxYyZ";
+// "I" ends the file: the named file runs next, then the rest of this one.
+void Include(const std::string& line, int column, const ScriptPlace& at) {
+    Facts->includes.push_back({LinkTarget(line, column, at), at});
+    IncludeName = std::string(TrimTrailingBlanks(Facts->includes.back().target));
+    ReturnName = CurrentName;
+    ReturnLine = NextLine;
+}
 
-// Executes the line just taken (its place given); returns false when it ends the file.
-bool Execute(const std::string& taken, const ScriptPlace& at) {
-    std::string line = taken.empty() ? std::string("  ") : taken;
-    char c = line[0];
-    switch (c) {
-    case 'a': Numbers(line, 2, 2, at); break;
-    case 'B': Numbers(line, 2, 6, at); break;
-    case 'C': Numbers(line, 2, 3, at); break;
-    case 'D':
-    case 'O':
-    case 'T':
-    case 'W': Numbers(line, 2, 1, at); break;
-    case 'd': Numbers(line, 2, 5, at); break;
-    case 'E': Numbers(line, 2, 4, at); break;
-    case 'F':
-    case 'P': Numbers(line, 2, 2, at); break;
-    case 'L': Numbers(line, 2, 4, at); break;
-    case 'R': Numbers(line, 3, 4, at); break;
-    case 'w': Numbers(line, 3, line.size() >= 2 && line[1] == 'e' ? 5 : 1, at); break;
-    case 'S': Numbers(line, 2, 2, at); break;
-    case 'f': Name(FileKind::Program, "lettra.exe", at); break;
-    case 'H': Picture(line, at); break;
-    case 'h':
-    case 'i':
-    case 's':
-    case 'v':
-    case 'z': Program(c, line, at); break;
-    case 'I':
-        Facts->includes.push_back({LinkTarget(line, at), at});
-        IncludeName = std::string(TrimTrailingBlanks(Facts->includes.back().target));
-        ReturnName = CurrentName;
-        ReturnLine = NextLine;
-        return false;
-    case 'J':
-        Facts->jumps.push_back({LinkTarget(line, at), at});
+void NoteComment(char c, const ScriptPlace& at) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+        Note(at, std::string("unknown command letter ") + c + ": kestra ignores the line");
+}
+
+// What the rest of the command's line holds, from column on (after its numbers).
+void LineRestOf(const ScriptCommand& command, const std::string& line, int column, const int16_t* v,
+                const ScriptPlace& at) {
+    switch (command.rest) {
+    case LineRest::HotSpotTarget:
+        if (command.letter == 'j')
+            PointerHotSpot(line, column, v, at);
+        else
+            KeyHotSpot(line, column, at);
+        break;
+    case LineRest::ScreenName:
+        if (command.letter == 'I') {
+            Include(line, column, at);
+            break;
+        }
+        Facts->jumps.push_back({LinkTarget(line, column, at), at});
         LinkTaken = true;
         break;
-    case 'j': PointerHotSpot(line, at); break;
-    case 'y': KeyHotSpot(line, at); break;
-    case 'K': Blocks(line, at); break;
-    case 'm': VideoMode(line, at); break;
-    case 'Q':
-        TakeLine();
-        TakeLine();
-        break;
-    case 't': Text(line, at); break;
-    case 'Y': Answer(line, at); break;
-    default:
-        if (((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) &&
-            CommandLetters.find(c) == std::string_view::npos)
-            Note(at, std::string("unknown command letter ") + c + ": kestra ignores the line");
-        break;
+    case LineRest::FontName: Text(command, line, column, at); break;
+    case LineRest::Answer: Answer(line, column, at); break;
+    case LineRest::Picture: Picture(line, column, at); break;
+    case LineRest::Program: Program(command.letter, line, column, at); break;
+    case LineRest::WholeLine: Name(FileKind::Program, "lettra.exe", at); break;
+    case LineRest::StatusText:
+    case LineRest::Nothing: break;
     }
-    return true;
+}
+
+// Executes the line just taken (its place given) by the table of commands: its numbers,
+// the rest of its line, the lines it takes. Returns false when it ends the file.
+bool Execute(const std::string& taken, const ScriptPlace& at) {
+    std::string line = taken.empty() ? std::string("  ") : taken;
+    const ScriptCommand* command = CommandOfLine(line);
+    if (!command) {
+        NoteComment(line[0], at);
+        return true;
+    }
+    int column = command->column;
+    int16_t v[8] = {};
+    ReadNumbers(line, &column, command->numbers, at, v);
+    LineRestOf(*command, line, column, v, at);
+    if (command->lines == TakenLines::Path) TakePathOfBlock(v, at);
+    if (command->lines == TakenLines::SkipTwo) {
+        TakeLine();
+        TakeLine();
+    }
+    if (command->letter == 'K' && command->sub == 'Z') NoteStretch(v, at);
+    if (command->letter == 'm') NoteVideoMode(*command, v[0], at);
+    return command->letter != 'I';
 }
 
 // Runs the lines of the current file from NextLine until it ends or an include ends it.
@@ -412,13 +422,15 @@ void RunFile() {
                         Note(at, "this line ends a run of tones and is not executed");
                     break;
                 }
-                Numbers(next, 2, 2, at);
+                const ScriptCommand* tone = CommandOfLine(next);
+                Numbers(next, tone->column, tone->numbers, at);
             }
             if (!LinesLeft()) break;
         }
         ScriptPlace at;
         std::string line = TakeLine(&at);
-        TonesPending = !line.empty() && line[0] == 'S';
+        const ScriptCommand* command = CommandOfLine(line);
+        TonesPending = command && command->lines == TakenLines::ToneRun;
         if (!Execute(line, at)) return;
     }
 }

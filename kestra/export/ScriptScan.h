@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/Text.h"
+#include "engine/ScriptCommands.h"
 
 struct ScannedLine {
     std::string text; // what the reader gives: at most 100 characters, decoded
@@ -25,7 +26,6 @@ struct ScannedFile {
 
 // A screen file far longer than any presentation has is scanned up to this many lines.
 constexpr size_t MaxScannedLines = 200000;
-constexpr int ScriptLineLength = 100;
 
 // Reads the screen file named by a DOS name (blanks at its end are ignored, as DOS
 // ignores them). found is false when it cannot be opened.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "graphics/Platform.h"
 
@@ -40,3 +41,6 @@ uint32_t ClockMs();
 // jumps to itself) ends too; the clock the program sees does not move. Nothing in a window.
 void ChargeScriptLine();
 void ChargeScreenStart();
+// The trace of the run (--trace FILE): whether one is kept, and one line of it.
+bool TraceWanted();
+void WriteTraceLine(std::string_view line);

@@ -15,6 +15,7 @@ struct HostOptions {
     bool noMouse = false;
     std::string printer = "/dev/lp0";
     std::string soundLog;
+    std::string traceFile;
     int scale = 1;
     bool fullscreen = false;
 };
@@ -111,6 +112,9 @@ bool WriteScreenPng(const std::string& path);
 // ---- Speaker (Speaker.cpp: the tone and the sound log; Audio.cpp: the sound device) ------
 bool OpenSoundLog(const char* path); // false after a message on stderr
 void SpeakerShutdown();
+
+// ---- Trace (Trace.cpp) -------------------------------------------------------------------
+bool OpenTrace(const char* path); // false after a message on stderr
 // The sound device plays the speaker's new tone (0: silence); not in a headless run.
 void PlayTone(uint16_t hz);
 // The tone ends with the program: the device is let go.

@@ -38,6 +38,7 @@ constexpr const char* Usage =
     "  --no-mouse          run as if no mouse were present\n"
     "  --printer PATH      where LPT1 output goes (default /dev/lp0)\n"
     "  --sound-log FILE    one line per speaker change\n"
+    "  --trace FILE        one line per executed script line, with the targets of links\n"
     "  --scale N           window size (1 to 16)\n"
     "  --fullscreen        full screen (Alt+Enter toggles; Ctrl+F5 saves the screen)\n"
     "  --export DIR        write the presentation into DIR as web pages: a picture and a\n"
@@ -94,6 +95,9 @@ bool ParseOption(const std::string& name, const char* value, bool* usedValue) {
     } else if (name == "--sound-log") {
         if (!needValue()) return false;
         Options.soundLog = value;
+    } else if (name == "--trace") {
+        if (!needValue()) return false;
+        Options.traceFile = value;
     } else if (name == "--scale") {
         if (!needValue()) return false;
         const char* end = value + strlen(value);
@@ -145,6 +149,7 @@ bool ReadHostOptions(int argc, char** argv) {
     if (!SetEmulatedAdapter(Options.adapter.c_str()))
         return HostFail("unknown adapter (svga, vga, ega, cga or hercules): ",
                         Options.adapter.c_str());
+    if (!Options.traceFile.empty() && !OpenTrace(Options.traceFile.c_str())) return false;
     return Options.inputFile.empty() || LoadInputScript(Options.inputFile.c_str());
 }
 

@@ -1,7 +1,7 @@
 // Start and end of kestra in a web page. The page puts the presentation's files on the
 // in-memory file system, makes it the current folder and starts main with the host
-// options it was given (--headless, --input, --adapter, --no-mouse, --sound-log; read by
-// Options.cpp) and the DOS command line. The end of the program is told to the page,
+// options it was given (--headless, --input, --adapter, --no-mouse, --sound-log, --trace;
+// read by Options.cpp) and the DOS command line. The end of the program is told to the page,
 // which keeps the last picture on view.
 #include "host/Host.h"
 
@@ -15,8 +15,8 @@ namespace {
 
 // The page has no window to size, no folders to write shots or pages into, no printer
 // and no terminal for --help.
-constexpr const char* PageOptions[] = {"--headless", "--no-mouse", "--input", "--adapter",
-                                       "--sound-log"};
+constexpr const char* PageOptions[] = {"--headless", "--no-mouse",  "--input",
+                                       "--adapter",  "--sound-log", "--trace"};
 
 // The page learns that the program has ended (and with which status).
 EM_JS(void, TellPageEnded, (int status), {
