@@ -10,6 +10,7 @@
 #include "dos/text_frame.h"
 #include "suite_version.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -75,7 +76,8 @@ const char* const HELP_NOTES[] = {
     "The archive is written under a temporary name and replaces OUTPUT.EXE only when it is",
     "complete; when no file matches, an existing OUTPUT.EXE is left as it was.",
     "Files are coded on every processor; BALEX_WORKERS=N sets how many at once.",
-    "Exit status: 0 done, 1 a failure or no file found, 2 too few arguments.",
+    "Exit status: 0 done; 1 a failure, a file left out or no file found; 2 too few",
+    "arguments (--help: 0).",
 };
 
 console_screen entry_screen;
@@ -166,6 +168,23 @@ bool write_placeholder_header() {
     return dos_write(output_handle, bytes, sizeof bytes);
 }
 
+// The temporary files that killed runs left in the archive's folder go, said in one line.
+void remove_stale_files() {
+    char folder[NAME_SIZE];
+    snprintf(folder, sizeof folder, "%s", output_path);
+    char* slash = strrchr(folder, '/');
+    if (slash)
+        *slash = 0;
+    else
+        strcpy(folder, ".");
+    int removed = temp_remove_stale(folder[0] ? folder : "/", "balex");
+    if (removed == 0) return;
+    char text[80];
+    snprintf(text, sizeof text, "Removed %d temporary file%s of ended runs", removed,
+             removed == 1 ? "" : "s");
+    show_notice(text);
+}
+
 // Starts the archive under a temporary name beside the output with the extractor image and
 // an empty archive header. False ends the run (declined or failed).
 bool prepare_output() {
@@ -182,13 +201,17 @@ bool prepare_output() {
     snprintf(text, sizeof text, "Writing  %s ", output_name);
     put_prompt_line(4, text);
     console_flush();
-    if (dos_resolve(output_name, output_path, sizeof output_path, true))
-        output_handle = temp_create(output_path, "balex", output_temp);
+    // A name that does not resolve is tried as written, for the system's reason.
+    if (!dos_resolve(output_name, output_path, sizeof output_path, true))
+        snprintf(output_path, sizeof output_path, "%s", output_name);
+    output_handle = temp_create(output_path, "balex", output_temp);
     if (output_handle < 0) {
         // Not a message of the screen, but a run that ends without an archive must not
         // look like a success.
-        console_keep_message(" Unable to open output file");
-        run_failed = true;
+        char shown[NAME_SIZE];
+        shown_name(output_name, shown, sizeof shown);
+        snprintf(text, sizeof text, "\n\r Unable to create %s: %s", shown, strerror(errno));
+        report_failure(text);
         return false;
     }
     bool ok = true;
@@ -208,6 +231,7 @@ bool prepare_output() {
     output_ids[1] = dos_id_of_name("/proc/self/exe");
     output_ids[2] = dos_id_of_handle(output_handle);
     draw_layout();
+    remove_stale_files();
     return true;
 }
 
@@ -268,6 +292,19 @@ void finish_archive() {
     if (write_final_header()) show_report();
 }
 
+// Every name the filespecs match, before any file is packed: an alias never takes the name
+// of a file packed after it.
+void reserve_names(char** specs, int count) {
+    static match_walk walk;
+    walk = {};
+    walk.specs = specs;
+    walk.spec_count = count;
+    static char path[NAME_SIZE * 2], host_path[HOST_PATH_SIZE], name[256];
+    while (next_match(&walk, path, host_path, name))
+        record_name_reserve(name);
+    end_walk(&walk);
+}
+
 // A run that did not complete its archive leaves nothing behind.
 void discard_output() {
     if (output_handle < 0) return;
@@ -302,9 +339,11 @@ void show_progress(unsigned percent) {
 }
 
 void show_file(const char* name) {
+    char shown[NAME_SIZE];
+    shown_name(name, shown, sizeof shown);
     console_goto(1, 4);
     console_clear_eol();
-    console_printf("  %s", name);
+    console_printf("  %s", shown);
     console_goto(54, 4);
     console_printf("%d", int(file_count));
     if (console_on_terminal()) {
@@ -317,11 +356,14 @@ void show_file(const char* name) {
 }
 
 void show_notice(const char* text) {
+    // A file's name in it is shown, never obeyed: control bytes become '?'.
+    char shown[NAME_SIZE + 64];
+    shown_name(text, shown, sizeof shown);
     console_goto(1, 4);
     console_clear_eol();
-    console_write(text);
+    console_write(shown);
     console_flush();
-    console_keep_message(text);
+    console_keep_message(shown);
 }
 
 void report_failure(const char* message) {
@@ -364,6 +406,7 @@ int balex_run(int argc, char** argv) {
         return 2;
     }
     record_names_reset();
+    reserve_names(argv + 1, argc - 2);
     snprintf(own_name, sizeof own_name, "%s", base_name(argv[0]));
     console_start();
     console_save_screen(&entry_screen);
@@ -401,5 +444,7 @@ int balex_run(int argc, char** argv) {
     discard_output();
     if (!run_failed) console_restore_screen(&entry_screen);
     console_end();
-    return run_failed ? 1 : 0;
+    // A file left out (too large, the archive full) is a failure too: the archive does not
+    // hold what was asked for.
+    return run_failed || skipped_count ? 1 : 0;
 }

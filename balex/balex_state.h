@@ -99,11 +99,14 @@ void pack_in_parallel(match_walk* walk, int workers);
 int worker_count();
 
 // ---- record names (record_name.cpp) ----
-// Forgets the names taken so far (a new archive).
+// Forgets the names taken and reserved so far (a new archive).
 void record_names_reset();
+// The name of a file that will be packed, before any is: no alias takes it.
+void record_name_reserve(const char* name);
 // The name a file is stored under, into out: its own when the record can hold it and no
 // earlier file of the archive has it in DOS terms (case aside), else a DOS short alias in
-// the usual style (README~1.GZ), unique within the archive. Returns true for an alias.
+// the usual style (README~1.GZ), unique within the archive and never the name of a file
+// reserved. Returns true for an alias.
 bool record_name_take(const char* name, char out[RECORD_NAME_SIZE]);
 
 // ---- screen pieces (balex.cpp; window-relative positions in the main window) ----

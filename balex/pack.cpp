@@ -126,7 +126,8 @@ void open_match(const char* path, const char* host_path, const char* name, file_
     snprintf(match->name, sizeof match->name, "%s", name);
     match->source = -1;
     match->length = 0;
-    if (is_skipped(path, name)) {
+    // The temporary files of these programs (this run's own among them) are never packed.
+    if (is_skipped(path, name) || temp_is_temporary(name)) {
         match->kind = MATCH_ITSELF;
         return;
     }

@@ -17,10 +17,15 @@ enum {
     NAME_BYTES = RECORD_NAME_SIZE - 1,
 };
 
-// The names taken, in capitals (DOS compares them so), and an open-addressing hash of them.
-char taken[MAX_NAMES][RECORD_NAME_SIZE];
-int taken_count;
-int hash_slots[HASH_SLOTS]; // index + 1 into taken, 0 empty
+// A set of names in capitals (DOS compares them so), with an open-addressing hash of them.
+struct name_set {
+    char names[MAX_NAMES][RECORD_NAME_SIZE];
+    int count;
+    int slots[HASH_SLOTS]; // index + 1 into names, 0 empty
+};
+// The names records were given, and the names of all the files being packed that a record
+// can hold as they are: an alias takes none of them.
+name_set taken, reserved;
 
 char upper(char c) {
     return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
@@ -41,27 +46,32 @@ uint32_t hash(const char* key) {
 }
 
 // The slot that holds key, or the empty one where it would go.
-int* find_slot(const char* key) {
+int* find_slot(name_set* set, const char* key) {
     for (uint32_t i = hash(key);; i++) {
-        int* slot = &hash_slots[i & (HASH_SLOTS - 1)];
-        if (*slot == 0 || strcmp(taken[*slot - 1], key) == 0) return slot;
+        int* slot = &set->slots[i & (HASH_SLOTS - 1)];
+        if (*slot == 0 || strcmp(set->names[*slot - 1], key) == 0) return slot;
     }
 }
 
-bool is_taken(const char* name) {
+bool holds(name_set* set, const char* name) {
     char key[RECORD_NAME_SIZE];
     upper_copy(name, key);
-    return *find_slot(key) != 0;
+    return *find_slot(set, key) != 0;
 }
 
-void take(const char* name) {
-    if (taken_count >= MAX_NAMES) return;
+void add(name_set* set, const char* name) {
+    if (set->count >= MAX_NAMES) return;
     char key[RECORD_NAME_SIZE];
     upper_copy(name, key);
-    int* slot = find_slot(key);
+    int* slot = find_slot(set, key);
     if (*slot) return;
-    memcpy(taken[taken_count], key, sizeof key);
-    *slot = ++taken_count;
+    memcpy(set->names[set->count], key, sizeof key);
+    *slot = ++set->count;
+}
+
+void clear(name_set* set) {
+    set->count = 0;
+    memset(set->slots, 0, sizeof set->slots);
 }
 
 // Bytes a record's name cannot hold as they are: control bytes, and the characters that
@@ -78,9 +88,10 @@ bool short_name_char(uint8_t c) {
            strchr("!#$%&'()-@^_`{}~", c);
 }
 
+// A DOS name never starts with a dot: such names (.htaccess) are stored under an alias.
 bool fits_as_is(const char* name) {
     size_t n = strlen(name);
-    if (n == 0 || n > NAME_BYTES) return false;
+    if (n == 0 || n > NAME_BYTES || name[0] == '.') return false;
     for (size_t i = 0; i < n; i++)
         if (!holdable(uint8_t(name[i]))) return false;
     return true;
@@ -148,7 +159,7 @@ void make_alias(const char* name, char out[RECORD_NAME_SIZE]) {
             len += ext_len;
         }
         alias[len] = 0;
-        if (!is_taken(alias)) {
+        if (!holds(&taken, alias) && !holds(&reserved, alias)) {
             memcpy(out, alias, RECORD_NAME_SIZE);
             return;
         }
@@ -158,16 +169,20 @@ void make_alias(const char* name, char out[RECORD_NAME_SIZE]) {
 } // namespace
 
 void record_names_reset() {
-    taken_count = 0;
-    memset(hash_slots, 0, sizeof hash_slots);
+    clear(&taken);
+    clear(&reserved);
+}
+
+void record_name_reserve(const char* name) {
+    if (fits_as_is(name)) add(&reserved, name);
 }
 
 bool record_name_take(const char* name, char out[RECORD_NAME_SIZE]) {
-    bool alias = !fits_as_is(name) || is_taken(name);
+    bool alias = !fits_as_is(name) || holds(&taken, name);
     if (alias)
         make_alias(name, out);
     else
         snprintf(out, RECORD_NAME_SIZE, "%s", name);
-    take(out);
+    add(&taken, out);
     return alias;
 }

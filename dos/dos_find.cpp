@@ -107,7 +107,6 @@ bool dos_find_first(const char* filespec, dos_find* find) {
     while (struct dirent* e = readdir(d)) {
         const char* name = e->d_name;
         uint32_t size = 0;
-        if (name[0] == '.' && pattern[0] != '.') continue;
         if (!dos_wildcard_match(pattern, name) || !is_regular(dir, name, &size)) continue;
         size_t len = 4 + strlen(name) + 1;
         if (used + len > capacity) {

@@ -1,7 +1,7 @@
 // First and next match of a DOS filespec ("DIR\*.TXT"): `*` and `?` compared without
 // regard to case, "*.*" matching every name, regular files only. The directory part of
-// the filespec follows the DOS name rules. Names that start with a dot are hidden files
-// and are matched only by a pattern that starts with a dot. Matches come in byte order of
+// the filespec follows the DOS name rules. Names that start with a dot are names like any
+// other (`*` and `*.*` match them too). Matches come in byte order of
 // their names. C library only.
 #pragma once
 

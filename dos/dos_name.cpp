@@ -59,10 +59,11 @@ bool same_ignoring_case(const char* a, const char* b, int n) {
     return b[n] == 0;
 }
 
-// Calls visit(name, context) for every entry of the directory dir. On Linux the entries
-// are read straight from the kernel, which keeps the small static programs free of the C
-// library's allocator.
-bool for_each_entry(const char* dir, void (*visit)(const char*, void*), void* context) {
+} // namespace
+
+// On Linux the entries are read straight from the kernel, which keeps the small static
+// programs free of the C library's allocator.
+bool dos_each_entry(const char* dir, void (*visit)(const char*, void*), void* context) {
 #ifdef __linux__
     int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -89,6 +90,8 @@ bool for_each_entry(const char* dir, void (*visit)(const char*, void*), void* co
     return true;
 #endif
 }
+
+namespace {
 
 struct CaseMatch {
     PathBuilder* p;
@@ -168,7 +171,7 @@ bool append_case_match(PathBuilder& p, const char* name, int n, bool want_direct
     m.n = n;
     m.want_directory = want_directory;
     m.found = false;
-    if (!for_each_entry(p.len ? p.out : ".", consider, &m)) return false;
+    if (!dos_each_entry(p.len ? p.out : ".", consider, &m)) return false;
     return m.found && append(p, m.best, n);
 }
 
@@ -258,7 +261,7 @@ void dos_listing_start() {
     listing.used = 0;
     listing.names = 0;
     memset(listing.slots, 0, sizeof listing.slots);
-    listing.active = for_each_entry(".", listing_add, nullptr);
+    listing.active = dos_each_entry(".", listing_add, nullptr);
 }
 
 void dos_listing_add(const char* name) {

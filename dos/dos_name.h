@@ -22,6 +22,10 @@ void dos_set_read_check(bool (*allowed)(const char* path));
 // Compares two names without regard to the case of the letters a-z / A-Z.
 int dos_name_compare(const char* a, const char* b);
 
+// Calls visit(name, context) for every entry of the host directory dir (. and .. too);
+// false when it cannot be read.
+bool dos_each_entry(const char* dir, void (*visit)(const char*, void*), void* context);
+
 // A program that fills the current directory with many files keeps its listing instead of
 // searching it for every name: from dos_listing_start on, a case-insensitive match for a
 // file in the current directory is looked up in the listing as it was then, with the

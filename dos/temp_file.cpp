@@ -1,10 +1,12 @@
 #include "dos/temp_file.h"
 
+#include "dos/dos_name.h"
 #include "dos/exit_guard.h"
 #include "dos/text_format.h"
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
@@ -116,6 +118,58 @@ void temp_discard(const char* temp) {
     unlink(temp);
     int slot = find_slot(temp);
     if (slot >= 0) release_slot(slot);
+}
+
+namespace {
+
+// A name ".TAG-PID-N.tmp": the tag's length and the process id, else 0.
+int parse_temporary(const char* name, int* pid) {
+    if (name[0] != '.') return 0;
+    const char* p = name + 1;
+    while (*p >= 'a' && *p <= 'z')
+        p++;
+    int tag = int(p - name) - 1;
+    long id = 0, digits = 0;
+    if (tag == 0 || *p++ != '-') return 0;
+    for (; *p >= '0' && *p <= '9' && id < 1 << 30; p++, digits++)
+        id = id * 10 + (*p - '0');
+    if (digits == 0 || *p++ != '-' || !(*p >= '0' && *p <= '9')) return 0;
+    while (*p >= '0' && *p <= '9')
+        p++;
+    if (strcmp(p, ".tmp") != 0) return 0;
+    *pid = int(id);
+    return tag;
+}
+
+struct StaleSearch {
+    const char* folder;
+    const char* tag;
+    int removed;
+};
+
+void remove_if_stale(const char* name, void* context) {
+    StaleSearch& s = *static_cast<StaleSearch*>(context);
+    int pid, tag = parse_temporary(name, &pid);
+    if (tag == 0 || size_t(tag) != strlen(s.tag) || strncmp(name + 1, s.tag, size_t(tag)) != 0)
+        return;
+    // A process that still exists (or is another user's) keeps its file.
+    if (pid == int(getpid()) || kill(pid, 0) == 0 || errno != ESRCH) return;
+    char path[TEMP_PATH_SIZE];
+    if (text_format(path, sizeof path, "%s/%s", s.folder, name) >= TEMP_PATH_SIZE - 1) return;
+    if (unlink(path) == 0) s.removed++;
+}
+
+} // namespace
+
+bool temp_is_temporary(const char* name) {
+    int pid;
+    return parse_temporary(name, &pid) != 0;
+}
+
+int temp_remove_stale(const char* folder, const char* tag) {
+    StaleSearch search = {folder, tag, 0};
+    dos_each_entry(folder, remove_if_stale, &search);
+    return search.removed;
 }
 
 void temp_remove_all() {

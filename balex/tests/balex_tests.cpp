@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 class BalexTest : public TempDirTest {
@@ -197,7 +200,8 @@ TEST_F(BalexTest, NothingLostOnAFailure) {
 }
 
 // A file whose name the record cannot hold is stored under a DOS short alias, reported and
-// counted; a file too large for the archive is skipped and counted.
+// counted; a file too large for the archive is skipped and counted, and the run fails: the
+// archive does not hold what was asked for.
 TEST_F(BalexTest, AliasesAndSkippedFilesAndARatioOfEmptyFiles) {
     MakeFile("a.txt", "");
     MakeFile("much-too-long-name.txt", "");
@@ -205,7 +209,7 @@ TEST_F(BalexTest, AliasesAndSkippedFilesAndARatioOfEmptyFiles) {
     MakeFile("huge.txt", "");
     ASSERT_EQ(truncate("huge.txt", 4294967297LL), 0); // sparse: 4 GiB and a byte
     ProgramResult r = Balex({"*.txt", "ARCH"});
-    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_EQ(r.status, 1) << r.out;
     EXPECT_TRUE(Contains(r.out, "Stored as MUCH-T~1.TXT: much-too-long-name.txt")) << r.out;
     EXPECT_TRUE(Contains(r.out, "Total files = 3")) << r.out;
     EXPECT_TRUE(Contains(r.out, "File too large, skipped: huge.txt")) << r.out;
@@ -283,6 +287,78 @@ const size_t alias_case_count = sizeof alias_cases / sizeof alias_cases[0];
 INSTANTIATE_TEST_SUITE_P(Names, AliasTest, ::testing::ValuesIn(alias_cases),
                          [](const auto& info) { return std::string(info.param.test); });
 
+// Names that start with a dot are matched by * and *.* and stored under an alias; an alias
+// never takes the name of another file being packed, even one packed after it.
+TEST_F(BalexTest, DotFilesAndAliasesThatAvoidRealNames) {
+    struct Case {
+        std::vector<std::string> names;
+        const char* spec;
+        std::vector<std::string> stored; // in the order of the names
+    } cases[] = {
+        {{".gitignore", ".htaccess", "index.htm"}, "*.*", {"GITIGN~1", "HTACCE~1", "index.htm"}},
+        {{".gitignore", ".htaccess", "index.htm"}, "*", {"GITIGN~1", "HTACCE~1", "index.htm"}},
+        {{"README.Debian.gz", "README.commands.gz", "README~1.GZ"},
+         "*",
+         {"README~2.GZ", "README~3.GZ", "README~1.GZ"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spec + (" " + c.names[0]));
+        std::filesystem::remove_all("src");
+        std::filesystem::remove_all("out");
+        MakeDir("src");
+        for (const std::string& n : c.names)
+            MakeFile("src/" + n, "the bytes of " + n);
+        ProgramResult r = RunProgram({BinPath("balex"), c.spec, "../ARCH"}, {"src", "y", 20, -1});
+        ASSERT_EQ(r.status, 0) << r.out;
+        Archive arc = Parse("ARCH.EXE");
+        ASSERT_EQ(arc.records.size(), c.names.size()) << r.out;
+        r = RunProgram({BinPath("verto"), "--yes", "--quiet", "--target", "out", "ARCH.EXE"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        for (size_t i = 0; i < c.names.size(); i++)
+            EXPECT_EQ(ReadFile("out/" + c.stored[i]), "the bytes of " + c.names[i]) << c.stored[i];
+    }
+}
+
+// An archive that cannot be created says why, and nothing of it is left.
+TEST_F(BalexTest, AnOutputThatCannotBeCreatedSaysWhy) {
+    MakeFile("a.txt", "a");
+    MakeFile("file", "not a folder");
+    for (auto [out, expect] :
+         {std::pair<const char*, const char*>{"file/OUT",
+                                              "Unable to create file/OUT.EXE: Not a directory"},
+          {"missing/OUT", "Unable to create missing/OUT.EXE: No such file or directory"}}) {
+        ProgramResult r = Balex({"a.txt", out});
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(Contains(r.out, expect)) << r.out;
+    }
+}
+
+// The temporary files of killed runs go with the next run in that folder, said in one line;
+// those of runs still going, and other files, stay.
+TEST_F(BalexTest, TemporaryFilesOfEndedRunsAreRemoved) {
+    MakeDir("out");
+    MakeFile("a.txt", "a");
+    pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    waitpid(dead, nullptr, 0);
+    std::string d = std::to_string(dead), alive = std::to_string(getpid());
+    for (std::string n :
+         {".balex-" + d + "-1.tmp", ".balex-" + d + "-27.tmp", ".balex-" + alive + "-1.tmp",
+          ".verto-" + d + "-1.tmp", ".balex-" + d + "-1.tmp.keep", "balex-" + d + "-1.tmp"})
+        MakeFile("out/" + n, "left");
+    ProgramResult r = Balex({"a.txt", "out/ARCH"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(Contains(r.out, "Removed 2 temporary files of ended runs")) << r.out;
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator("out"))
+        names.push_back(e.path().filename().string());
+    std::vector<std::string> kept = {".balex-" + alive + "-1.tmp", ".balex-" + d + "-1.tmp.keep",
+                                     ".verto-" + d + "-1.tmp", "ARCH.EXE", "balex-" + d + "-1.tmp"};
+    std::sort(names.begin(), names.end());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(names, kept);
+}
+
 // Real folders: every file comes back byte for byte under the name it was stored under, and
 // the extractor's list and check agree with what was packed.
 TEST_F(BalexTest, RealFolders) {
@@ -302,8 +378,7 @@ TEST_F(BalexTest, RealFolders) {
         if (!std::filesystem::is_directory(f.path)) continue;
         std::vector<std::string> names;
         for (auto& e : std::filesystem::directory_iterator(f.path))
-            if (e.is_regular_file() && e.path().filename().string()[0] != '.')
-                names.push_back(e.path().filename().string());
+            if (e.is_regular_file()) names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         ProgramResult r = Balex({f.path + "/*", "ARCH"}, "y");
         ASSERT_EQ(r.status, 0) << r.out;

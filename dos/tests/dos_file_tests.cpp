@@ -133,9 +133,12 @@ TEST_F(DosFindTest, WildcardsRegularFilesOnlyInByteOrder) {
     MakeFile("Sub/in.TXT", "12345");
     ASSERT_EQ(symlink("b.TXT", "link.txt"), 0);
     using V = std::vector<std::string>;
-    EXPECT_EQ(Find("*.TXT"), (V{"A.txt", "b.TXT", "link.txt"}));
+    // A name that starts with a dot is a name like any other.
+    EXPECT_EQ(Find("*.TXT"), (V{".hidden.txt", "A.txt", "b.TXT", "link.txt"}));
     EXPECT_EQ(Find("?.txt"), (V{"A.txt", "b.TXT"}));
-    EXPECT_EQ(Find("*.*"), (V{"A.txt", "README", "b.TXT", "c.doc", "link.txt", "x.txt.bak"}));
+    EXPECT_EQ(Find("*.*"),
+              (V{".hidden.txt", "A.txt", "README", "b.TXT", "c.doc", "link.txt", "x.txt.bak"}));
+    EXPECT_EQ(Find("*"), Find("*.*"));
     EXPECT_EQ(Find("readme.*"), (V{"README"}));
     EXPECT_EQ(Find("C:SUB\\*.txt"), (V{"in.TXT"}));
     EXPECT_EQ(Find(".*"), (V{".hidden.txt"}));
