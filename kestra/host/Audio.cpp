@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 #include <atomic>
+#include <cstdio>
+#include <dlfcn.h>
 
 namespace {
 
@@ -37,9 +39,32 @@ void FillAudio(void*, Uint8* stream, int length) {
     }
 }
 
+// The ALSA library that SDL loads writes its errors on stderr: eight lines when the
+// machine has no sound card (a server, a container), which is nothing to report. Its
+// error handler is set, in the same library SDL uses, to one that says nothing.
+void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsa() {
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (setHandler) setHandler(QuietAlsaError);
+    // Kept loaded: SDL's use of the library goes on with the handler in place.
+}
+
+// No sound device: the speaker stays silent, which --verbose mentions once.
+void NoSoundDevice() {
+    if (Options.verbose)
+        fprintf(stderr, "kestra: no sound device (%s): the speaker stays silent\n", SDL_GetError());
+}
+
 void OpenAudio() {
     AudioTried = true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return; // no sound device: stay silent
+    static bool silenced = false;
+    if (!silenced) SilenceAlsa();
+    silenced = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return NoSoundDevice();
     SDL_AudioSpec want{}, have{};
     want.freq = SampleRate;
     want.format = AUDIO_S16SYS;
@@ -47,7 +72,7 @@ void OpenAudio() {
     want.samples = 512;
     want.callback = FillAudio;
     AudioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (AudioDevice == 0) return;
+    if (AudioDevice == 0) return NoSoundDevice();
     SampleRate = have.freq;
     SDL_PauseAudioDevice(AudioDevice, 0);
 }

@@ -18,6 +18,7 @@ struct HostOptions {
     std::string traceFile;
     int scale = 1;
     bool fullscreen = false;
+    bool verbose = false; // say what the host lacks (a sound device) on stderr
 };
 extern HostOptions Options;
 

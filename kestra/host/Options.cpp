@@ -41,6 +41,7 @@ constexpr const char* Usage =
     "  --trace FILE        one line per executed script line, with the targets of links\n"
     "  --scale N           window size (1 to 16)\n"
     "  --fullscreen        full screen (Alt+Enter toggles; Ctrl+F5 saves the screen)\n"
+    "  --verbose           say on stderr when there is no sound device\n"
     "  --export DIR        write the presentation into DIR as web pages: a picture and a\n"
     "                      page per screen it reaches, hot-spots as links, index.html\n"
     "  --check             list the screens reached and every file they name that is\n"
@@ -73,6 +74,8 @@ bool ParseOption(const std::string& name, const char* value, bool* usedValue) {
         Options.noMouse = true;
     else if (name == "--fullscreen")
         Options.fullscreen = true;
+    else if (name == "--verbose")
+        Options.verbose = true;
     else if (name == "--check")
         CheckOnly = Options.headless = true;
     else if (name == "--export") {

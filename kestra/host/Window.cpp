@@ -255,6 +255,27 @@ void TypeText(const char* utf8) {
     }
 }
 
+// A window that changes its size or place under a pointer that stays put moves the
+// pointer within the picture, and SDL reports that as motion (the window grown under the
+// pointer is entered): no move of the user's. Such motion is left out until the pointer
+// has moved on the screen.
+bool WindowChanged = false;
+int ScreenX = 0, ScreenY = 0; // where the pointer stood on the screen then
+
+void NoteWindowChange() {
+    WindowChanged = true;
+    SDL_GetGlobalMouseState(&ScreenX, &ScreenY);
+}
+
+bool UserMovedPointer() {
+    if (!WindowChanged) return true;
+    int x, y;
+    SDL_GetGlobalMouseState(&x, &y);
+    if (x == ScreenX && y == ScreenY) return false;
+    WindowChanged = false;
+    return true;
+}
+
 void MouseMoved(int x, int y) {
     int w, h;
     SDL_GetWindowSize(Window, &w, &h);
@@ -283,6 +304,9 @@ void HandleEvent(const SDL_Event& e) {
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) WindowClosedByUser();
         // A button released while another window had the focus would stay down.
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) MouseRealButton(7, false);
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            e.window.event == SDL_WINDOWEVENT_MOVED)
+            NoteWindowChange();
         Dirty = true;
         break;
     case SDL_KEYDOWN: {
@@ -303,7 +327,7 @@ void HandleEvent(const SDL_Event& e) {
         if (real) TypeText(e.text.text);
         break;
     case SDL_MOUSEMOTION:
-        if (real) MouseMoved(e.motion.x, e.motion.y);
+        if (real && UserMovedPointer()) MouseMoved(e.motion.x, e.motion.y);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:

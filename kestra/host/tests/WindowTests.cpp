@@ -301,6 +301,33 @@ TEST_F(WindowRun, SoundDeviceClosesAfterSilenceAndOpensForTheNextTone) {
     EXPECT_LT(silence, 3u * 44100) << "the silence between the tones is in the file";
 }
 
+// A machine without a sound device (here: ALSA asked for a device that does not exist)
+// plays on silently: nothing on stderr, or one line with --verbose.
+TEST_F(WindowRun, NoSoundDeviceIsNoNoise) {
+    std::string folder = MakeTempFolder();
+    WriteFile(folder + "/input.txt", "key s\nwait 200\nkey n\nkey s\nwait 200\nkey q\n");
+    std::vector<std::string> env;
+    for (const std::string& e : Environment())
+        if (e.rfind("SDL_AUDIODRIVER=", 0) != 0) env.push_back(e);
+    env.push_back("SDL_AUDIODRIVER=alsa");
+    env.push_back("AUDIODEV=kestra-no-such-device");
+    for (bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "--verbose" : "quiet");
+        std::vector<std::string> argv = {HOST_DRIVER, "--input", folder + "/input.txt"};
+        if (verbose) argv.push_back("--verbose");
+        argv.push_back("trace");
+        ProgramResult result = RunProgram(argv, env);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.out.find("end "), std::string::npos);
+        EXPECT_EQ(result.err.find("ALSA lib"), std::string::npos) << result.err;
+        if (verbose) {
+            EXPECT_EQ(result.err.find("kestra: no sound device ("), 0u) << result.err;
+        }
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), verbose ? 1 : 0)
+            << result.err;
+    }
+}
+
 TEST_F(WindowRun, WaitingForAKeyTakesAlmostNoProcessorTime) {
     // The driver polls for keys and the mouse, as kestra's input service does; the time
     // of a run that ends at once is taken off (start-up, window, first frame).

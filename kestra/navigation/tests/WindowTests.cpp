@@ -203,6 +203,62 @@ TEST_F(NavigationWindow, BarChosenByKeysAndClicks) {
     EXPECT_EQ(text, "2\r\n");
 }
 
+// A window that grows under a pointer that stays put is no move of the pointer: the
+// highlight stays where it was, not in the column the pointer now stands over; a real
+// move then takes it to the pointer's column.
+TEST_F(NavigationWindow, AResizeIsNoPointerMove) {
+    auto run = StartKestra({"SHOW.CFG"});
+    window = FindWindow();
+    ASSERT_NE(window, 0u);
+    GrabWhen({Screen(1), Cell(3, true)});
+    // The system's pointer leaves the window on its right: the highlight follows to Quit.
+    int left, top;
+    ::Window child;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &left, &top, &child);
+    fake.motion(display, -1, left + 700, top + 240, 0);
+    XSync(display, False);
+    ASSERT_TRUE(Shows(GrabWhen({Cell(8, true)}), {Cell(8, true), Cell(3, false)}));
+    // Twice the size, at the screen's corner: the pointer is now over the window.
+    XMoveResizeWindow(display, window, 0, 0, 1280, 960);
+    XSync(display, False);
+    const int under = (left + 700) / 2 / 80 + 1; // the cell under the pointer now
+    auto cellAtDouble = [](int n, bool highlighted) {
+        return std::tuple<int, int, uint32_t>{((n - 1) * 80 + 6) * 2, 338 * 2 * 480 / 350,
+                                              highlighted ? WhiteRgb : BlackRgb};
+    };
+    Capture grown;
+    for (int tries = 0; tries < 100; ++tries) {
+        grown = Grab();
+        if (grown.width == 1280) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(grown.width, 1280);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    grown = Grab();
+    Keep(grown, "grown");
+    ASSERT_NE(under, 8);
+    for (auto [n, highlighted] : {std::pair{8, true}, {under, false}}) {
+        auto [x, y, colour] = cellAtDouble(n, highlighted);
+        EXPECT_TRUE(Near(grown.At(x, y), colour)) << "cell " << n;
+    }
+    // A real move to the column of cell 2.
+    fake.motion(display, -1, 2 * 100, 480, 0);
+    XSync(display, False);
+    Capture moved;
+    for (int tries = 0; tries < 100; ++tries) {
+        moved = Grab();
+        auto [x, y, colour] = cellAtDouble(2, true);
+        if (Near(moved.At(x, y), colour)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    auto [x, y, colour] = cellAtDouble(2, true);
+    EXPECT_TRUE(Near(moved.At(x, y), colour));
+    Key(XK_Escape);
+    Key(XK_y);
+    ProgramResult result = run.get();
+    EXPECT_EQ(result.status, 0) << result.err;
+}
+
 // The close button ends the program the way its own close does, wherever it waits; the
 // resume file is written only by Quit.
 TEST_F(NavigationWindow, CloseButtonEndsTheRun) {
