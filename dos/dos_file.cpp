@@ -233,39 +233,6 @@ bool dos_current_directory(char* out, int out_size) {
     return true;
 }
 
-bool dos_same_file(const char* name_a, const char* name_b) {
-    char a[PATH_SIZE], b[PATH_SIZE];
-    struct stat sa, sb;
-    if (!dos_resolve(name_a, a, PATH_SIZE, false) || !dos_resolve(name_b, b, PATH_SIZE, false))
-        return false;
-    if (host_stat(a, &sa) != 0 || host_stat(b, &sb) != 0) return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-bool dos_make_executable(const char* name) {
-    char path[PATH_SIZE];
-    if (!dos_resolve(name, path, PATH_SIZE, false)) return false;
-    mode_t mask = umask(0);
-    umask(mask);
-    return chmod(path, 0755 & ~mask) == 0;
-}
-
-bool dos_same_file_handle(const char* name, int handle) {
-    char path[PATH_SIZE];
-    struct stat sa, sb;
-    if (!dos_resolve(name, path, PATH_SIZE, false)) return false;
-    if (host_stat(path, &sa) != 0 || host_fstat(handle, &sb) != 0) return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-bool dos_same_handles(int handle_a, int handle_b) {
-    struct stat sa, sb;
-    if (handle_a < 0 || handle_b < 0 || host_fstat(handle_a, &sa) != 0 ||
-        host_fstat(handle_b, &sb) != 0)
-        return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 dos_file_id dos_id_of_name(const char* name) {
     char path[PATH_SIZE];
     struct stat st;

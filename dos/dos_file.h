@@ -57,12 +57,6 @@ bool dos_set_attributes(const char* name, int attributes);
 // backslashes, always ending in a backslash. False when it does not fit.
 bool dos_current_directory(char* out, int out_size);
 
-// True when both names are the same file (the same inode), whatever the path.
-bool dos_same_file(const char* name_a, const char* name_b);
-// True when the name is the file open under handle.
-bool dos_same_file_handle(const char* name, int handle);
-// True when both handles are open on the same file.
-bool dos_same_handles(int handle_a, int handle_b);
 // A file's identity (device and inode), to compare with many files after one look-up.
 struct dos_file_id {
     bool valid;
@@ -74,7 +68,6 @@ bool dos_same_id(const dos_file_id& a, const dos_file_id& b);
 // True when the handle is open on a regular file.
 bool dos_is_regular(int handle);
 // Makes the file executable: mode 0755 less the umask.
-bool dos_make_executable(const char* name);
 bool dos_make_executable_handle(int handle);
 
 // Bytes free for an ordinary user in the file system holding folder (a host path); -1 when
