@@ -42,6 +42,24 @@ inline const Bytes& VertoImage() {
     return image;
 }
 
+// The command that unpacks an archive as running it does, with its options. Under
+// ThreadSanitizer it is verto_check told where the header starts: the musl image cannot
+// carry the sanitizer, and the workers' threads are what the run checks.
+inline std::vector<std::string> UnpackCommand(const std::string& archive,
+                                              const std::vector<std::string>& options = {}) {
+#ifdef __SANITIZE_THREAD__
+    std::string at = std::to_string(VertoImage().size());
+    if (options.empty()) return {BinPath("verto_check"), archive, at};
+    std::vector<std::string> args{BinPath("verto_check"), "--at", at};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(archive);
+#else
+    std::vector<std::string> args{archive};
+    args.insert(args.end(), options.begin(), options.end());
+#endif
+    return args;
+}
+
 struct Record {
     file_record header;
     Bytes data;

@@ -45,9 +45,8 @@ class ParallelTest : public TempDirTest {
     ProgramResult Extract(int workers, const std::string& archive, const std::string& dir,
                           const std::string& answers, std::vector<std::string> options = {}) {
         setenv("VERTO_WORKERS", std::to_string(workers).c_str(), 1);
-        std::vector<std::string> args{(dir_ / archive).string()};
-        args.insert(args.end(), options.begin(), options.end());
-        ProgramResult r = RunProgram(args, {dir, answers, 60, -1});
+        ProgramResult r =
+            RunProgram(UnpackCommand((dir_ / archive).string(), options), {dir, answers, 60, -1});
         unsetenv("VERTO_WORKERS");
         return r;
     }

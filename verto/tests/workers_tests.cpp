@@ -64,7 +64,8 @@ class WorkersTest : public TempDirTest, public ::testing::WithParamInterface<Wor
             utimensat(AT_FDCWD, (dir + "/marked.txt").c_str(), t, 0);
         }
         setenv("VERTO_WORKERS", std::to_string(workers).c_str(), 1);
-        ProgramResult r = RunProgram({(dir_ / "ARCH.EXE").string()}, {dir, GetParam().answers, 60});
+        ProgramResult r =
+            RunProgram(UnpackCommand((dir_ / "ARCH.EXE").string()), {dir, GetParam().answers, 60});
         unsetenv("VERTO_WORKERS");
         return r;
     }
