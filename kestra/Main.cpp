@@ -2,11 +2,13 @@
 // or is exported or checked.
 #include "engine/StartUp.h"
 #include "export/Export.h"
+#include "export/Publish.h"
 #include "host/Host.h"
 
 int main(int argc, char** argv) {
     if (!HostStart(argc, argv)) return 1;
-    // --export and --check walk the presentation instead of playing it.
+    // --export and --check walk the presentation instead of playing it, --publish too.
+    if (PublishRequested()) RunPublish();
     if (ExportRequested()) RunExport();
     StartUp();
 }

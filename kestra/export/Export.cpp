@@ -126,7 +126,9 @@ void NameEverything() {
         }
 }
 
-bool WriteExport(const std::string& folder) {
+} // namespace
+
+bool WriteExport(const std::string& folder, const std::string& playerLink) {
     const std::string listProblem = ListProblem();
     if (!listProblem.empty()) {
         std::fprintf(stderr, "kestra: %s\n", listProblem.c_str());
@@ -156,13 +158,11 @@ bool WriteExport(const std::string& folder) {
     for (const auto& [key, base] : LiveTextPages)
         if (!base.empty() && !WriteExportFile(base + ".html", LiveTextPage(key, ReadWhole(key))))
             return false;
-    if (!WriteExportFile("index.html", IndexPage())) return false;
+    if (!WriteExportFile("index.html", IndexPage(playerLink))) return false;
     std::printf("exported %zu screen%s into %s\n", ReachedScreens.size(),
                 ReachedScreens.size() == 1 ? "" : "s", folder.c_str());
     return true;
 }
-
-} // namespace
 
 bool ExportRequested() {
     return *HostExportFolder() != '\0' || HostCheckRequested();

@@ -12,7 +12,8 @@
 
 namespace {
 
-// The folder's real path, taken once: kestra never changes its current folder.
+// The folder's real path, taken once: kestra changes its current folder only before the
+// walk (publishing enters the presentation's folder first).
 const std::string& Folder() {
     static const std::string folder = [] {
         char real[PATH_MAX];

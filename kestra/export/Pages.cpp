@@ -280,12 +280,15 @@ std::string ScreenPage(int index, const ScreenPicture& picture) {
     return page + "</main>\n" + Tail;
 }
 
-std::string IndexPage() {
+std::string IndexPage(const std::string& playerLink) {
     std::string title = ListFileName.empty() ? (ListEntries.empty() ? std::string("kestra")
                                                                     : HtmlText(ListEntries[0]))
                                              : HtmlText(ListFileName);
     std::string page = Head(title + " \xE2\x80\x93 kestra presentation");
     page += "<header><h1>" + title + "</h1></header>\n<main>\n";
+    if (!playerLink.empty())
+        page += "<p class=\"player\"><a href=\"" + HtmlText(playerLink) +
+                "\">Play the presentation</a> (in the browser, with WebAssembly)</p>\n";
     if (ListFileMissing) page += "<p class=\"missing\">The screen list cannot be read.</p>\n";
     auto item = [&](int screen, const std::string& label, const std::string& id) {
         std::string li = "<li" + (id.empty() ? std::string() : " id=\"" + id + "\"") + ">";

@@ -19,7 +19,8 @@ extern std::map<std::string, std::string> LiveTextPages;
 std::string LiveTextKey(const std::string& name);
 
 std::string ScreenPage(int index, const ScreenPicture& picture);
-std::string IndexPage();
+// With a player link, the index links to the page that plays the presentation.
+std::string IndexPage(const std::string& playerLink = std::string());
 // bytes: the Live Text file as stored (plain or scrambled).
 std::string LiveTextPage(const std::string& name, const std::string& bytes);
 

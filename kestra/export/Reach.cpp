@@ -161,9 +161,9 @@ const char* FileKindName(FileKind kind) {
     return "file";
 }
 
-FilePlace NamedFilePlace(FileKind kind, const std::string& name) {
+FilePlace NamedFilePlace(FileKind kind, const std::string& name, std::string* path) {
     switch (kind) {
-    case FileKind::Picture: return PlaceOfFile(PictureFile(name));
+    case FileKind::Picture: return PlaceOfFile(PictureFile(name), path);
     case FileKind::Program: {
         ScreenNameParts parts = SplitScreenName(name);
         std::string upper = Upper(parts.file);
@@ -177,9 +177,9 @@ FilePlace NamedFilePlace(FileKind kind, const std::string& name) {
         return program_find(parts.file.c_str(), searchPath, path, sizeof path) ? FilePlace::Inside
                                                                                : FilePlace::Missing;
     }
-    case FileKind::LiveText: return PlaceOfFile(name); // opened as named
+    case FileKind::LiveText: return PlaceOfFile(name, path); // opened as named
     case FileKind::Font:
-    case FileKind::Screen: return PlaceOfFile(TrimTrailingBlanks(name));
+    case FileKind::Screen: return PlaceOfFile(TrimTrailingBlanks(name), path);
     }
     return FilePlace::Missing;
 }

@@ -48,8 +48,9 @@ void WalkPresentation(std::string_view first, std::string_view second);
 // The screen a name leads to, or -1 ("STOP" and names not reached).
 int FindReachedScreen(std::string_view name);
 // Where a file a screen names is (programs along PATH as kestra finds them, never
-// outside: they are not read).
-FilePlace NamedFilePlace(FileKind kind, const std::string& name);
+// outside: they are not read); for a file found inside the folder (not a program), its
+// host path in *path.
+FilePlace NamedFilePlace(FileKind kind, const std::string& name, std::string* path = nullptr);
 // Whether it is there to be read.
 bool NamedFileExists(FileKind kind, const std::string& name);
 // The text of a file kind for people: "picture", "font", ...

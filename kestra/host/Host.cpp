@@ -5,9 +5,16 @@
 #include "host/HostState.h"
 
 #include <SDL.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <limits.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 bool HostOffersOption(const std::string&) {
     return true;
@@ -32,4 +39,25 @@ void HostExit(int status) {
     // window system frees it with the program. The sound device is closed already.
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     exit(status);
+}
+
+std::string HostProgramFolder() {
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return std::string();
+    std::string program(path, static_cast<size_t>(n));
+    return program.substr(0, program.rfind('/'));
+}
+
+int HostRunProgram(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t child;
+    if (posix_spawn(&child, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
+    int status;
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

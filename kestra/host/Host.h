@@ -2,6 +2,9 @@
 // window or a headless run with a virtual clock and scripted input) and program end.
 #pragma once
 
+#include <string>
+#include <vector>
+
 // Parses the host options (they start with "--" and come first; "--" ends them; a value
 // follows its option as the next argument or after "="), reads the input file, opens the
 // window or sets up the headless run. False (after a message on stderr) when the options
@@ -15,6 +18,14 @@ const char* ProgramArg(int i);
 // presentation is then walked headless instead of played.
 const char* HostExportFolder();
 bool HostCheckRequested();
+// The folder given by --publish ("" without it).
+const char* HostPublishFolder();
+// The folder the running kestra program lies in ("" when it cannot be told): the web
+// player and verto are found from there, as installed beside it.
+std::string HostProgramFolder();
+// Runs the program with its arguments (no shell) and waits for it: its exit status, or -1
+// when it cannot be started or did not end by itself.
+int HostRunProgram(const std::vector<std::string>& argv);
 // The export plays its screens one after another, each as a headless run of its own: the
 // virtual clock, and with it the end of a run without input, starts again from 0.
 void RestartHeadlessClock();

@@ -24,6 +24,8 @@ bool Closing = false;
 // --export DIR and --check: the presentation is walked headless instead of played.
 std::string ExportFolder;
 bool CheckOnly = false;
+// --publish DIR: DIR becomes a web site that plays the presentation.
+std::string PublishFolder;
 
 constexpr const char* Usage =
     "Usage: kestra [HOST OPTIONS] [FIRST [SECOND]]\n"
@@ -47,6 +49,9 @@ constexpr const char* Usage =
     "  --check             list the screens reached and every file they name that is\n"
     "                      missing or outside the presentation's folder; exit status 1\n"
     "                      when anything is\n"
+    "  --publish DIR       make DIR a web site that plays the presentation (FIRST: its\n"
+    "                      screen list, or a self-extracting .EXE unpacked into it),\n"
+    "                      with the export's pages beside it\n"
     "  --help              show this text\n"
     "  --version           show the version\n"
     "  --                  ends the host options\n";
@@ -82,6 +87,11 @@ bool ParseOption(const std::string& name, const char* value, bool* usedValue) {
         if (!needValue()) return false;
         if (!*value) return HostFail("--export needs a folder", "");
         ExportFolder = value;
+        Options.headless = true;
+    } else if (name == "--publish") {
+        if (!needValue()) return false;
+        if (!*value) return HostFail("--publish needs a folder", "");
+        PublishFolder = value;
         Options.headless = true;
     } else if (name == "--input") {
         if (!needValue()) return false;
@@ -170,6 +180,10 @@ const char* HostExportFolder() {
 
 bool HostCheckRequested() {
     return CheckOnly;
+}
+
+const char* HostPublishFolder() {
+    return PublishFolder.c_str();
 }
 
 void RestartHeadlessClock() {

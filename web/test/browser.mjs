@@ -12,10 +12,12 @@ const Types = {
   ".wasm": "application/wasm", ".png": "image/png",
 };
 
-// Serves the files under root (no listing, nothing outside it); resolves to the address.
+// Serves the files under root (no listing, nothing outside it; a folder's address serves
+// its index.html, as web servers do); resolves to the address.
 export function serve(root) {
   const server = createServer(async (request, answer) => {
-    const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
+    let path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
+    if (path.endsWith("/")) path += "index.html";
     if (path.includes("..")) return answer.writeHead(403).end();
     try {
       const body = await readFile(join(root, path));

@@ -6,12 +6,13 @@
 // (folder, .zip, .EXE) answered through the file chooser. Skipped (exit 0, saying so)
 // without chromium or the builds.
 import { execFileSync } from "node:child_process";
-import { cpSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { cpSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
 import { findChromium, launch, serve } from "./browser.mjs";
 import { readPng } from "./png.mjs";
+import { act, awaitPicture, check, nativeShots, playSteps, skip, tally } from "./steps.mjs";
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "../..");
 const native = process.env.KESTRA_NATIVE_BUILD || join(root, "build");
@@ -19,7 +20,6 @@ const web = join(root, "build-web/site");
 const demo = join(native, "demo/show");
 
 // Each step: the input-file lines of its actions, then the shot both runs are compared at.
-// "wait" lines inside a step are kept by the native run; the page waits as long, in real time.
 const Steps = [
   ["intro", ["wait 1500"]],
   ["help", ["key h", "wait 100"]],
@@ -45,93 +45,11 @@ const Steps = [
   ["quit-asked", ["key Esc", "wait 300"]],
 ];
 
-const PuppeteerKeys = { Enter: "Enter", Esc: "Escape", Space: "Space", PgDn: "PageDown",
-                        PgUp: "PageUp", Down: "ArrowDown", Up: "ArrowUp" };
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-let passed = 0, failed = 0;
-
-function check(name, ok, detail = "") {
-  if (ok) passed++;
-  else failed++;
-  console.log(`${ok ? "ok  " : "FAIL"} ${name}${!ok && detail ? ": " + detail : ""}`);
-}
-
-function skip(why) {
-  console.log(`web tests skipped: ${why}`);
-  console.log("0 passed, 0 failed, 1 skipped");
-  process.exit(0);
-}
-
-// The native shots of every step, from one headless run over a copy of the demo.
-function nativeShots(work) {
-  const show = join(work, "native-show"), shots = join(work, "native-shots");
-  cpSync(demo, show, { recursive: true });
-  execFileSync("mkdir", ["-p", shots]);
-  const lines = Steps.flatMap(([name, actions]) => [...actions, `shot ${name}`]);
-  writeFileSync(join(work, "steps.input"), [...lines, "key y", ""].join("\n"));
-  try {
-    execFileSync(join(native, "bin/kestra"), ["--headless", "--input", join(work, "steps.input"),
-      "--shots", shots, "SHOW.CFG"], { cwd: show, stdio: ["ignore", "ignore", "pipe"] });
-  } catch (error) {
-    if (error.status !== 0) throw new Error("native run failed: " + error.stderr);
-  }
-  return shots;
-}
-
-async function canvasDiff(page, expected) {
-  return page.evaluate((b64, width, height) => {
-    const canvas = document.getElementById("screen");
-    if (canvas.width !== width || canvas.height !== height) return -1;
-    const have = canvas.getContext("2d").getImageData(0, 0, width, height).data;
-    const want = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
-    let differ = 0;
-    for (let i = 0, j = 0; j < want.length; i += 4, j += 3)
-      if (have[i] !== want[j] || have[i + 1] !== want[j + 1] || have[i + 2] !== want[j + 2]) differ++;
-    return differ;
-  }, Buffer.from(expected.rgb).toString("base64"), expected.width, expected.height);
-}
-
-// Waits until the canvas shows the expected picture; the last difference otherwise.
-async function awaitPicture(page, expected, ms = 20000) {
-  const end = Date.now() + ms;
-  let differ;
-  do {
-    differ = await canvasDiff(page, expected);
-    if (differ === 0) return 0;
-    await sleep(50);
-  } while (Date.now() < end);
-  return differ;
-}
-
-async function act(page, line) {
-  const [verb, ...rest] = line.split(" ");
-  const value = rest.join(" ");
-  if (verb === "wait") return sleep(Number(value) + 200);
-  if (verb === "text") return page.keyboard.type(value, { delay: 40 });
-  if (verb === "key") return page.keyboard.press(PuppeteerKeys[value] || value);
-  if (verb === "click") {
-    const [x, y] = rest.map(Number);
-    const at = await page.evaluate((x, y) => {
-      const c = document.getElementById("screen"), r = c.getBoundingClientRect();
-      return [r.left + ((x + 0.5) * r.width) / c.width, r.top + ((y + 0.5) * r.height) / c.height];
-    }, x, y);
-    return page.mouse.click(at[0], at[1]);
-  }
-  throw new Error("unknown action " + line);
-}
-
 async function walkThrough(browser, server, shots, work) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1300, height: 1060 });
   await page.goto(server.url + "player.html#show=demo/SHOW.CFG");
-  for (const [name, actions] of Steps) {
-    for (const line of actions) await act(page, line);
-    const expected = readPng(join(shots, name + ".png"));
-    const differ = await awaitPicture(page, expected);
-    if (differ !== 0) await page.screenshot({ path: join(work, "page-" + name + ".png") });
-    check(`step ${name}: canvas equals the native shot`, differ === 0,
-          differ < 0 ? "another size" : `${differ} pixels differ (page-${name}.png in ${work})`);
-  }
+  await playSteps(page, Steps, shots, work);
   await act(page, "key y");
   await page.waitForFunction(() => kestra.state === "ended", { timeout: 10000 }).then(
     () => check("Quit with Y ends the program", true),
@@ -201,14 +119,14 @@ async function pickers(browser, server, work, shots) {
 }
 
 const chromium = findChromium();
-if (!chromium) skip("chromium is not on PATH");
+if (!chromium) skip("web tests", "chromium is not on PATH");
 for (const need of [join(web, "kestra.wasm"), join(native, "bin/kestra"), join(native, "bin/balex"), demo])
-  if (!existsSync(need)) skip(`${need} is missing (run scripts/web)`);
+  if (!existsSync(need)) skip("web tests", `${need} is missing (run scripts/web)`);
 
 const work = mkdtempSync(join(tmpdir(), "kestra-web-test-"));
 const site = join(work, "site");
 cpSync(web, site, { recursive: true });
-const shots = nativeShots(work);
+const shots = nativeShots(join(native, "bin/kestra"), demo, "SHOW.CFG", Steps, work);
 const server = await serve(site);
 server.root = site;
 const browser = await launch();
@@ -220,6 +138,6 @@ try {
   await browser.close();
   server.close();
 }
-console.log(`${passed} passed, ${failed} failed`);
-if (failed === 0) rmSync(work, { recursive: true, force: true });
-process.exit(failed ? 1 : 0);
+console.log(`${tally.passed} passed, ${tally.failed} failed`);
+if (tally.failed === 0) rmSync(work, { recursive: true, force: true });
+process.exit(tally.failed ? 1 : 0);
