@@ -2,13 +2,16 @@
 # without the C++ library's runtime (no exceptions, no new, no std containers).
 #
 #   add_musl_executable(<target> OUTPUT <file> SOURCES <files or libraries...>
+#                       [FAST_SOURCES <files or libraries...>]
 #                       [INCLUDES <dirs...>] [DEFINES <NAME=VALUE...>]
 #                       [COMPILE_OPTIONS <flags...>] [LINK_OPTIONS <flags...>]
 #                       [FINISH <program target>])
 #
 # builds <file> (an absolute path) as part of ALL. SOURCES names files and libraries of the
 # ordinary build (object libraries, whose sources are compiled again here), in the order of
-# the link. With FINISH, the linked program is handed to that program (FINISH LINKED
+# the link, built for size; FAST_SOURCES (files, or libraries) are built for speed (-O2)
+# and linked after them.
+# With FINISH, the linked program is handed to that program (FINISH LINKED
 # OUTPUT), which writes <file>.
 set(MUSL_SPECS /usr/lib/x86_64-linux-musl/musl-gcc.specs)
 set(MUSL_INCLUDE /usr/include/x86_64-linux-musl)
@@ -25,11 +28,17 @@ set(MUSL_CXX_FLAGS -std=c++20 -Os -fno-exceptions -fno-rtti -fno-threadsafe-stat
     -isystem ${MUSL_INCLUDE} -isystem ${MUSL_GCC_INCLUDE} -ffunction-sections -fdata-sections
     -fno-asynchronous-unwind-tables -Wall -Wextra -I${CMAKE_BINARY_DIR}/generated)
 
+# For FAST_SOURCES: -O2 without its padding and its least paying growth (alignment, hot
+# and cold parts, vectors, larger inlining), about 3 KB for the extractor's decoder where
+# the whole of -O2 takes 4.1 KB, at the same speed (measured).
+set(MUSL_SPEED_FLAGS -O2 -finline-limit=40 -fno-align-functions -fno-align-jumps -fno-align-loops
+    -fno-align-labels -fno-reorder-blocks-and-partition -fno-tree-vectorize)
+
 function(add_musl_executable target)
-  cmake_parse_arguments(M "" "OUTPUT;FINISH" "SOURCES;INCLUDES;DEFINES;COMPILE_OPTIONS;LINK_OPTIONS"
-                        ${ARGN})
+  cmake_parse_arguments(M "" "OUTPUT;FINISH"
+                        "SOURCES;FAST_SOURCES;INCLUDES;DEFINES;COMPILE_OPTIONS;LINK_OPTIONS" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY MUSL_EXECUTABLES ${target})
-  foreach(key OUTPUT FINISH SOURCES INCLUDES DEFINES COMPILE_OPTIONS LINK_OPTIONS)
+  foreach(key OUTPUT FINISH SOURCES FAST_SOURCES INCLUDES DEFINES COMPILE_OPTIONS LINK_OPTIONS)
     set_property(GLOBAL PROPERTY MUSL_${target}_${key} ${M_${key}})
   endforeach()
   set_property(GLOBAL PROPERTY MUSL_${target}_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
@@ -55,11 +64,18 @@ function(_musl_source_files out dir)
 endfunction()
 
 function(_musl_executable target)
-  foreach(key OUTPUT FINISH SOURCES INCLUDES DEFINES COMPILE_OPTIONS LINK_OPTIONS SOURCE_DIR
-              BINARY_DIR)
+  foreach(key OUTPUT FINISH SOURCES FAST_SOURCES INCLUDES DEFINES COMPILE_OPTIONS LINK_OPTIONS
+              SOURCE_DIR BINARY_DIR)
     get_property(M_${key} GLOBAL PROPERTY MUSL_${target}_${key})
   endforeach()
   _musl_source_files(sources ${M_SOURCE_DIR} ${M_SOURCES})
+  # FAST_SOURCES are compiled for speed (-O2) rather than size, also where SOURCES name
+  # them through their library.
+  _musl_source_files(fast_sources ${M_SOURCE_DIR} ${M_FAST_SOURCES})
+  if(fast_sources)
+    list(REMOVE_ITEM sources ${fast_sources})
+    list(APPEND sources ${fast_sources})
+  endif()
   set(flags ${MUSL_CXX_FLAGS} ${M_COMPILE_OPTIONS})
   foreach(dir ${M_INCLUDES})
     list(APPEND flags -I${dir})
@@ -72,10 +88,14 @@ function(_musl_executable target)
   foreach(src ${sources})
     get_filename_component(name ${src} NAME_WE)
     set(obj ${object_dir}/${name}.o)
+    set(speed)
+    if(src IN_LIST fast_sources)
+      set(speed ${MUSL_SPEED_FLAGS})
+    endif()
     add_custom_command(
       OUTPUT ${obj}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${object_dir}
-      COMMAND ${MUSL_CXX} ${flags} -MD -MF ${obj}.d -c ${src} -o ${obj}
+      COMMAND ${MUSL_CXX} ${flags} ${speed} -MD -MF ${obj}.d -c ${src} -o ${obj}
       DEPENDS ${src}
       DEPFILE ${obj}.d
       COMMENT "musl: ${name}"

@@ -8,8 +8,8 @@
 
 namespace {
 
-// The extractor is built for size: it finds every leader by the scan, keeps no hints,
-// keeps the exchange step out of line and has only the plain forms of the climb's steps.
+// Built for size (-Os), the model finds every leader by the scan, keeps no hints, keeps the
+// exchange step out of line and has only the plain forms of the climb's steps.
 #if defined(__OPTIMIZE_SIZE__)
 constexpr bool compact = true;
 #define MODEL_SMALL_OUT_OF_LINE __attribute__((noinline))

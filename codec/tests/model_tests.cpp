@@ -36,7 +36,8 @@ std::string check_tree(const model& m, bool sums) {
         unsigned c = a.content[n];
         if (c & MODEL_LEAF) {
             leaves++;
-            if (model_leaf(&m, c & 0x7FFF) != n) return "map of symbol " + std::to_string(c & 0x7FFF);
+            if (model_leaf(&m, c & 0x7FFF) != n)
+                return "map of symbol " + std::to_string(c & 0x7FFF);
             continue;
         }
         if (c % 2 != 1 || c + 1 >= m.used) return "bad children of " + std::to_string(n);
@@ -226,6 +227,31 @@ TEST(Crc, KermitCheckValue) {
     EXPECT_EQ(crc16_update(text, 0, 0x1234), 0x1234);
     // Running over pieces gives the value of the whole.
     EXPECT_EQ(crc16_update(text + 4, 5, crc16_update(text, 4, 0)), 0x2189);
+}
+
+// Eight bytes at a time give the value of the bit-by-bit definition, from any start, for
+// every length and split.
+TEST(Crc, WordsAgreeWithTheBitwiseDefinition) {
+    uint8_t bytes[80];
+    for (unsigned i = 0; i < sizeof bytes; i++)
+        bytes[i] = uint8_t(i * 151 + 7);
+    auto bitwise = [](const uint8_t* b, size_t n, uint16_t crc) {
+        for (size_t i = 0; i < n; i++) {
+            crc ^= b[i];
+            for (int k = 0; k < 8; k++)
+                crc = (crc & 1) ? uint16_t((crc >> 1) ^ 0x8408) : uint16_t(crc >> 1);
+        }
+        return crc;
+    };
+    for (unsigned start = 0; start < 8; start++)
+        for (unsigned n = 0; start + n <= sizeof bytes; n++) {
+            EXPECT_EQ(crc16_update(bytes + start, n, 0x5A3C), bitwise(bytes + start, n, 0x5A3C))
+                << start << " " << n;
+            const unsigned half = n / 2;
+            EXPECT_EQ(
+                crc16_update(bytes + start + half, n - half, crc16_update(bytes + start, half, 0)),
+                bitwise(bytes + start, n, 0));
+        }
 }
 
 TEST(Progress, RoundsHalfUpAndCaps) {
