@@ -46,6 +46,7 @@ static bool ContainsListExtension(std::string_view argument) {
 void StartUp() {
     InstallOutOfMemoryHandler();
     SetWindowCloseHandler(CloseFromWindow);
+    SetHostNoticeHandler(ShowStatusLine);
     SetRunStateDefaults();
     InitUserInterface();
     OpenPrinterChannel();

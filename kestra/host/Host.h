@@ -1,8 +1,10 @@
 // The host side of kestra: program start with the host options, the display (an SDL
-// window or a headless run with a virtual clock and scripted input) and program end.
+// window or a headless run with a virtual clock and scripted input) and program end. What a
+// host implements and may call as a whole: host/Contract.h.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Parses the host options (they start with "--" and come first; "--" ends them; a value
@@ -42,3 +44,8 @@ void HostCloseDisplay();
 // a wait and should not return; if it does, or the window is closed again meanwhile, the
 // program ends with status 0. Without a handler, closing the window ends it with status 0.
 void SetWindowCloseHandler(void (*handler)());
+// A notice of the host's own for the user, such as the browser page's word that it runs no
+// programs: the program shows it where it shows hints (its status line) through the
+// handler it gave; without one the notice goes to stderr.
+void SetHostNoticeHandler(void (*handler)(std::string_view text));
+void HostNotice(std::string_view text);

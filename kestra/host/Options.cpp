@@ -20,6 +20,7 @@ namespace {
 
 std::vector<const char*> ProgramArgs;
 void (*CloseHandler)() = nullptr;
+void (*NoticeHandler)(std::string_view) = nullptr;
 bool Closing = false;
 // --export DIR and --check: the presentation is walked headless instead of played.
 std::string ExportFolder;
@@ -210,4 +211,15 @@ void WindowClosedByUser() {
     Closing = true;
     CloseHandler();
     HostExit(0);
+}
+
+void SetHostNoticeHandler(void (*handler)(std::string_view text)) {
+    NoticeHandler = handler;
+}
+
+void HostNotice(std::string_view text) {
+    if (NoticeHandler)
+        NoticeHandler(text);
+    else
+        fprintf(stderr, "kestra: %.*s\n", static_cast<int>(text.size()), text.data());
 }

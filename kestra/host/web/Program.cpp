@@ -1,9 +1,9 @@
 // Programs named by screens in a web page: the page cannot run DOS programs, so none is
-// started. The status line names the program that was not run, and the screen goes on
-// as for a program that cannot be found (DOS code 2).
+// started. A host notice (the status line) names the program that was not run, and the
+// screen goes on as for a program that cannot be found (DOS code 2).
 #include "dos/program.h"
 
-#include "ui/MessageBox.h"
+#include "host/Host.h"
 
 #include <cstring>
 #include <string>
@@ -25,7 +25,7 @@ int program_start(const char* path, const char* tail, void (*)()) {
     }
     std::string text = "Programs do not run in the browser: ";
     text += name;
-    ShowStatusLine(text);
+    HostNotice(text);
     return dos_not_found;
 }
 
