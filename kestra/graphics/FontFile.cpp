@@ -31,7 +31,7 @@ struct LoadedFont {
     }
 };
 
-constinit LoadedFont Fonts[SlotCount + 1] = {}; // slots 1-32; 0 unused
+LoadedFont Fonts[SlotCount + 1] = {}; // slots 1-32; 0 unused
 constinit int CurrentFont = 0;
 constinit int16_t FontJustifyH = -1, FontJustifyV = -1;
 

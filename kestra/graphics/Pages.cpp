@@ -12,8 +12,8 @@ namespace {
 constexpr int MaxPhysicalPages = 8;
 constexpr int VirtualPageCount = 64;
 
-constinit PageBuffer PhysicalPages[MaxPhysicalPages];
-constinit PageBuffer VirtualPages[VirtualPageCount];
+PageBuffer PhysicalPages[MaxPhysicalPages];
+PageBuffer VirtualPages[VirtualPageCount];
 constinit bool VirtualAllocated[VirtualPageCount] = {};
 constinit int PhysicalCount = 0;
 constinit bool XmsReady = false;

@@ -71,7 +71,7 @@ void Fold(const LineScan& scan, uint8_t* block, int length) {
 
 const uint8_t* FindPhrase(const LineScan& scan, const uint8_t* from, const uint8_t* to) {
     if (to - from < scan.PhraseLength) return nullptr;
-#if defined(__GLIBC__) || defined(__APPLE__) || defined(__FreeBSD__)
+#if defined(__GLIBC__) || defined(__APPLE__) || defined(__FreeBSD__) || defined(__EMSCRIPTEN__)
     // The C library's search skips through the bytes several at a time.
     const void* at = memmem(from, static_cast<size_t>(to - from), scan.Phrase,
                             static_cast<size_t>(scan.PhraseLength));

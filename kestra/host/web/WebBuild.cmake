@@ -16,11 +16,5 @@ if(NOT EXISTS ${ROM_FONT_DATA})
   message(FATAL_ERROR "build the native kestra first (${ROM_FONT_DATA} is missing)")
 endif()
 
-# What this Emscripten lacks: parts of C++20 (WebCompat.h) and the printer's header
-# (include/linux). Its C++ library has no constant-initialised std::vector either; the
-# kit's constinit page and font tables are then initialised dynamically, before main, which
-# is the same.
-set(WEB_INCLUDE ${CMAKE_CURRENT_LIST_DIR}/include)
-include_directories(${WEB_INCLUDE})
-add_compile_options(-include ${WEB_INCLUDE}/WebCompat.h)
-add_compile_definitions(constinit=)
+# What this Emscripten lacks: the printer's header (include/linux).
+include_directories(${CMAKE_CURRENT_LIST_DIR}/include)
