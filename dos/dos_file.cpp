@@ -16,6 +16,43 @@ namespace {
 
 enum { PATH_SIZE = 4096 };
 
+// The size each read handle had when it was opened, plus one (0: no bound): reads stop
+// there, so a file that grows while it is read still ends.
+enum { BOUNDED_HANDLES = 4096 };
+int64_t read_bound[BOUNDED_HANDLES];
+
+void set_bound(int handle, int64_t size_plus_one) {
+    if (handle >= 0 && handle < BOUNDED_HANDLES) read_bound[handle] = size_plus_one;
+}
+
+// How many of n bytes a read at position may take.
+uint32_t bounded_count(int handle, int64_t position, uint32_t n) {
+    if (handle < 0 || handle >= BOUNDED_HANDLES || read_bound[handle] == 0) return n;
+    int64_t left = read_bound[handle] - 1 - position;
+    return left <= 0 ? 0 : left < int64_t(n) ? uint32_t(left) : n;
+}
+
+// Opens a regular file for reading, never waiting: O_NONBLOCK keeps the open of a FIFO
+// from waiting for a writer (and does nothing to the reads of a regular file), O_NOCTTY
+// keeps a terminal from becoming the program's own. What opened is then refused unless it
+// is a regular file, so no read goes on for ever.
+int open_regular(const char* path) {
+    int fd;
+    do {
+        fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (host_fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int refusal = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+        close(fd);
+        errno = refusal;
+        return -1;
+    }
+    set_bound(fd, int64_t(st.st_size) + 1);
+    return fd;
+}
+
 int open_resolved(const char* name, int flags, bool for_create) {
     char path[PATH_SIZE];
     if (!dos_resolve(name, path, PATH_SIZE, for_create)) return -1;
@@ -23,21 +60,34 @@ int open_resolved(const char* name, int flags, bool for_create) {
     do {
         fd = open(path, flags | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
+    set_bound(fd, 0);
     return fd;
 }
 
 } // namespace
 
 int dos_open_read(const char* name) {
-    return open_resolved(name, O_RDONLY, false);
+    char path[PATH_SIZE];
+    if (!dos_resolve(name, path, PATH_SIZE, false)) return -1;
+    return open_regular(path);
 }
 
 int dos_open_read_path(const char* path) {
-    int fd;
-    do {
-        fd = open(path, O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+    return open_regular(path);
+}
+
+bool dos_regular_path(const char* path) {
+    struct stat st;
+    return host_stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool dos_refused_as_no_file() {
+    return errno == EISDIR || errno == ENODEV;
+}
+
+int64_t dos_read_bound(int handle) {
+    if (handle < 0 || handle >= BOUNDED_HANDLES || read_bound[handle] == 0) return -1;
+    return read_bound[handle] - 1;
 }
 
 int dos_open_write(const char* name) {
@@ -53,12 +103,14 @@ int dos_create_new_path(const char* path) {
     do {
         fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
+    set_bound(fd, 0);
     return fd;
 }
 
 int32_t dos_read(int handle, void* buffer, uint32_t n) {
     uint8_t* p = static_cast<uint8_t*>(buffer);
     uint32_t done = 0;
+    if (dos_read_bound(handle) >= 0) n = bounded_count(handle, dos_tell(handle), n);
     // A pipe or terminal may deliver less than asked; a file only at its end.
     while (done < n) {
         ssize_t r = read(handle, p + done, n - done);
@@ -73,6 +125,7 @@ int32_t dos_read(int handle, void* buffer, uint32_t n) {
 int32_t dos_read_at(int handle, int64_t position, void* buffer, uint32_t n) {
     uint8_t* p = static_cast<uint8_t*>(buffer);
     uint32_t done = 0;
+    n = bounded_count(handle, position, n);
     while (done < n) {
         ssize_t r = pread(handle, p + done, n - done, off_t(position + done));
         if (r < 0 && errno == EINTR) continue;
@@ -119,6 +172,7 @@ bool dos_truncate(int handle, uint32_t length) {
 }
 
 bool dos_close(int handle) {
+    set_bound(handle, 0);
     return close(handle) == 0 || errno == EINTR;
 }
 

@@ -5,10 +5,18 @@
 
 #include <stdint.h>
 
-// Opens an existing file for reading.
+// Opens an existing regular file for reading; a FIFO, a device or a folder is refused
+// (errno EISDIR for a folder, ENODEV for the others) without waiting for anything. Reads
+// through dos_read and dos_read_at stop at the size the file had when it was opened.
 int dos_open_read(const char* name);
-// Opens an existing file for reading by its host path, taken as it is.
+// The same by its host path, taken as it is.
 int dos_open_read_path(const char* path);
+// Whether the host path leads to a regular file (through links), one that opens for reading.
+bool dos_regular_path(const char* path);
+// The size at which reads of a handle from the two above stop; -1 for other handles.
+int64_t dos_read_bound(int handle);
+// Whether the last failed open for reading met something that is no regular file.
+bool dos_refused_as_no_file();
 // Opens a file for writing without truncating it, creating it when missing.
 int dos_open_write(const char* name);
 // Creates a file, or truncates an existing one, and opens it for writing.

@@ -121,6 +121,7 @@ RunResult HeadlessTest::Kestra(const std::string& args, const std::string& input
     ChildOptions run;
     run.folder = dir;
     run.env = {"PATH=" + dir + "/bin:" + (path ? path : "/usr/bin:/bin")};
+    run.seconds = seconds;
     ChildResult child = RunChild(argv, run);
     EXPECT_FALSE(child.timedOut) << "kestra " << args << " did not end";
     RunResult r;

@@ -70,6 +70,7 @@ class HeadlessTest : public ::testing::Test {
 
     std::optional<TempFolder> folder;
     std::string dir;
+    double seconds = 60; // a run that takes longer is killed and fails the test
 };
 
 // A screen script from lines: each line ends with CR LF.

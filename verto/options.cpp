@@ -82,13 +82,14 @@ bool parse(int argc, char** argv, Options* o) {
 bool open_archive(const char* path, bool own, uint32_t own_size, int64_t header_at,
                   const char** kind) {
     archive.handle = own ? dos_open_read(path) : dos_open_read_path(path);
-    if (archive.handle < 0) {
+    // A folder, a FIFO or a device is refused when opened: no archive.
+    if (archive.handle < 0 && !dos_refused_as_no_file()) {
         print_line(2, "Unable to open %s", path);
         return false;
     }
-    archive.length = dos_file_length(archive.handle);
+    archive.length = archive.handle < 0 ? -1 : dos_file_length(archive.handle);
     *kind = "given";
-    if (dos_is_regular(archive.handle)) {
+    if (archive.handle >= 0) {
         int64_t at = header_at;
         if ((at >= 0 ? header_plausible(&archive, at)
                      : locate_archive(&archive, own ? own_size : 0, &at, kind)) &&

@@ -11,6 +11,9 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
+
+#include "testing/child_process.h"
 
 namespace {
 
@@ -48,6 +51,50 @@ TEST_F(DosFileTest, ReadWriteSeekTruncate) {
     EXPECT_TRUE(dos_delete("new.BIN"));
     EXPECT_FALSE(dos_exists("NEW.BIN"));
     EXPECT_LT(dos_open_read("NEW.BIN"), 0);
+}
+
+// Only regular files open for reading, and the refusal never waits: a FIFO without a
+// writer, a link to an endless device, a folder. The forked child bounds a hang.
+TEST_F(DosFileTest, OpenForReadingRefusesWhatIsNoRegularFile) {
+    ASSERT_EQ(mkfifo("FIFO", 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", "ZERO"), 0);
+    MakeDir("DIR");
+    MakeFile("FILE.TXT", "abc");
+    ASSERT_EQ(symlink("FILE.TXT", "LINK.TXT"), 0);
+    ChildOptions bounded;
+    bounded.seconds = 10;
+    ChildResult r = RunForked(
+        [] {
+            for (const char* name : {"fifo", "ZERO", "dir"})
+                if (dos_open_read(name) >= 0 || dos_open_read_path(name) >= 0) return 1;
+            int h = dos_open_read("link.txt");
+            return h >= 0 && dos_read_bound(h) == 3 ? 0 : 2;
+        },
+        bounded);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, 0);
+}
+
+// A file that grows while it is read ends where it ended when it was opened.
+TEST_F(DosFileTest, ReadsStopAtTheSizeAtOpen) {
+    MakeFile("GROWS.TXT", "0123456789");
+    int h = dos_open_read("GROWS.TXT");
+    ASSERT_GE(h, 0);
+    int w = dos_open_write("GROWS.TXT");
+    ASSERT_TRUE(dos_seek(w, 10));
+    ASSERT_TRUE(dos_write(w, "more bytes", 10));
+    dos_close(w);
+    char buf[64];
+    EXPECT_EQ(dos_read(h, buf, 4), 4);
+    EXPECT_EQ(dos_read(h, buf, sizeof buf), 6);
+    EXPECT_EQ(dos_read(h, buf, sizeof buf), 0);
+    EXPECT_EQ(dos_read_at(h, 8, buf, sizeof buf), 2);
+    EXPECT_EQ(dos_read_at(h, 12, buf, sizeof buf), 0);
+    dos_close(h);
+    // A handle opened for writing has no such bound.
+    h = dos_open_write("GROWS.TXT");
+    EXPECT_EQ(dos_read_bound(h), -1);
+    dos_close(h);
 }
 
 TEST_F(DosFileTest, CreateNewNeverFollowsALink) {

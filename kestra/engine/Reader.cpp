@@ -1,11 +1,10 @@
 // The screen file reader: one 16 KB buffer refilled from the file, CR ends a line, LF is
 // dropped, a line keeps its first 100 characters; the scrambled form is decoded line by
 // line. NextNumber reads the blank-separated numeric tokens of a line.
-#include <cstdio>
 #include <cstring>
 
 #include "common/Number.h"
-#include "dos/dos_name.h"
+#include "dos/dos_file.h"
 #include "engine/Script.h"
 #include "engine/TextCommands.h"
 #include "graphics/Kit.h"
@@ -27,7 +26,7 @@ Text<ScreenNameLength> ScriptFileName;
 int32_t ScriptLineNumber = 0;
 int32_t LinesTaken = 0;
 
-static std::FILE* ScriptFile = nullptr;
+static int ScriptFile = -1;
 static int32_t ScriptFileSize = 0;
 // The lines taken before the first byte of the buffer, and those the replay of "l" took.
 static int32_t LinesBeforeBuffer = 0;
@@ -42,46 +41,36 @@ static void AcquireBuffer() {
 
 void OpenScript(std::string_view name) {
     AnswerTaken = false;
-    if (ScriptFile || BufferHeld) CloseScript();
+    if (ScriptFile >= 0 || BufferHeld) CloseScript();
     DropStatusLine();
 
-    char path[1024];
     Text<255> dosName(TrimTrailingBlanks(name));
     ScriptFileName = dosName;
     LinesTaken = 0;
     ScriptLineNumber = 0;
-    if (dos_resolve(dosName.CStr(), path, sizeof path, false)) ScriptFile = std::fopen(path, "rb");
+    // Only a regular file opens: a folder, a FIFO or a device reads as missing.
+    ScriptFile = dos_open_read(dosName.CStr());
     AcquireBuffer();
     BytesLeft = 0;
     ScriptFileSize = 0;
     ScrambledFile = false;
-    if (!ScriptFile) return;
+    if (ScriptFile < 0) return;
 
-    long size = -1;
-    if (std::fseek(ScriptFile, 0, SEEK_END) == 0) size = std::ftell(ScriptFile);
-    if (size < 0 || size > INT32_MAX) size = 0;
-    ScriptFileSize = static_cast<int32_t>(size);
+    const int64_t size = dos_read_bound(ScriptFile);
+    ScriptFileSize = static_cast<int32_t>(size < 0 || size > INT32_MAX ? 0 : size);
     BytesLeft = ScriptFileSize;
     BufferPos = ReadBufferSize;
-    std::rewind(ScriptFile);
-    int first = std::fgetc(ScriptFile);
-    if (first == EOF && std::ferror(ScriptFile)) {
-        // Not a file that can be read (a directory, for one): as if it were missing.
-        std::fclose(ScriptFile);
-        ScriptFile = nullptr;
-        ScriptFileSize = 0;
-        BytesLeft = 0;
-        return;
-    }
-    std::rewind(ScriptFile);
+    uint8_t first = 0;
+    if (dos_read(ScriptFile, &first, 1) != 1) first = 0;
+    dos_seek(ScriptFile, 0);
     ScrambledFile = ScriptFileSize > 2 && first == 0xD1;
     ScriptLine = "  ";
     SetColor(15);
 }
 
 void CloseScript() {
-    if (ScriptFile) std::fclose(ScriptFile);
-    ScriptFile = nullptr;
+    if (ScriptFile >= 0) dos_close(ScriptFile);
+    ScriptFile = -1;
     if (BufferHeld) {
         delete[] ReadBuffer;
         ReadBuffer = nullptr;
@@ -104,16 +93,15 @@ void ReacquireReadBuffer() {
 }
 
 void RepositionScript() {
-    if (ScriptFile) std::fseek(ScriptFile, ScriptFileSize - BytesLeft, SEEK_SET);
+    if (ScriptFile >= 0) dos_seek(ScriptFile, static_cast<uint32_t>(ScriptFileSize - BytesLeft));
     BufferPos = ReadBufferSize;
 }
 
 static void FillBuffer() {
-    if (!ScriptFile) return;
+    if (ScriptFile < 0) return;
     LinesBeforeBuffer = LinesTaken;
     // A short read leaves the rest of the buffer as it was.
-    size_t n = std::fread(ReadBuffer, 1, ReadBufferSize, ScriptFile);
-    (void)n;
+    dos_read(ScriptFile, ReadBuffer, ReadBufferSize);
 }
 
 void ReadScriptLine() {

@@ -5,11 +5,10 @@
 #include "export/Export.h"
 
 #include <cstdio>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "common/Text.h"
+#include "dos/dos_file.h"
 #include "export/ExportFiles.h"
 #include "export/Inside.h"
 #include "export/Names.h"
@@ -87,13 +86,26 @@ bool PrintCheck() {
     return missing + outside > 0;
 }
 
-std::string ReadWhole(const std::string& dosName) {
+// The Live Text page of a file inside the presentation, read in blocks: memory does not
+// grow with the file, and only a regular file is read, up to the size it had when opened.
+bool WriteLiveTextPage(const std::string& dosName, const std::string& base) {
+    ExportFile out;
+    if (!BeginExportFile(base + ".html", &out)) return false;
+    AppendExportFile(&out, LiveTextPageHead(dosName));
     std::string path;
-    if (PlaceOfFile(TrimTrailingBlanks(dosName), &path) != FilePlace::Inside) return std::string();
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
+    const int file = PlaceOfFile(TrimTrailingBlanks(dosName), &path) == FilePlace::Inside
+                         ? dos_open_read_path(path.c_str())
+                         : -1;
+    static char block[65536];
+    bool first = true, scrambled = false;
+    for (int32_t n; file >= 0 && (n = dos_read(file, block, sizeof block)) > 0; first = false) {
+        std::string_view bytes(block, static_cast<size_t>(n));
+        if (first) scrambled = LiveTextScrambled(bytes);
+        AppendExportFile(&out, LiveTextPageText(bytes, first, scrambled));
+    }
+    if (file >= 0) dos_close(file);
+    AppendExportFile(&out, LiveTextPageTail());
+    return FinishExportFile(&out);
 }
 
 bool WritePicture(int index, const ScreenPicture& picture) {
@@ -156,8 +168,7 @@ bool WriteExport(const std::string& folder, const std::string& playerLink) {
             return false;
     }
     for (const auto& [key, base] : LiveTextPages)
-        if (!base.empty() && !WriteExportFile(base + ".html", LiveTextPage(key, ReadWhole(key))))
-            return false;
+        if (!base.empty() && !WriteLiveTextPage(key, base)) return false;
     if (!WriteExportFile("index.html", IndexPage(playerLink))) return false;
     std::printf("exported %zu screen%s into %s\n", ReachedScreens.size(),
                 ReachedScreens.size() == 1 ? "" : "s", folder.c_str());

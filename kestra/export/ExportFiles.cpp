@@ -24,29 +24,57 @@ bool OpenExportFolder(const std::string& folder) {
     return true;
 }
 
-bool WriteExportFile(const std::string& name, std::string_view bytes) {
+namespace {
+
+fs::path PartOf(const std::string& name) {
+    return fs::path(Folder) / ("." + name + ".part");
+}
+
+} // namespace
+
+bool BeginExportFile(const std::string& name, ExportFile* out) {
+    out->name = name;
+    out->file = nullptr;
+    out->ok = false;
     // Names come from the export's own name table: no folder part, never "." or "..".
     if (name.empty() || name.find('/') != std::string::npos || name[0] == '.') {
         std::fprintf(stderr, "kestra: refusing to write %s\n", name.c_str());
         return false;
     }
-    fs::path target = fs::path(Folder) / name;
-    fs::path part = fs::path(Folder) / ("." + name + ".part");
     std::error_code error;
-    fs::remove(part, error); // a stale part of an earlier run (a link is removed, not followed)
-    std::FILE* f = std::fopen(part.c_str(), "wbx");
-    bool ok = f != nullptr;
-    if (f) {
-        ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        ok = std::fclose(f) == 0 && ok;
-    }
+    fs::remove(PartOf(name),
+               error); // a stale part of an earlier run (a link is removed, not followed)
+    out->file = std::fopen(PartOf(name).c_str(), "wbx");
+    out->ok = out->file != nullptr;
+    if (!out->ok)
+        std::fprintf(stderr, "kestra: cannot write %s\n", (fs::path(Folder) / name).c_str());
+    return out->ok;
+}
+
+void AppendExportFile(ExportFile* out, std::string_view bytes) {
+    if (out->ok) out->ok = std::fwrite(bytes.data(), 1, bytes.size(), out->file) == bytes.size();
+}
+
+bool FinishExportFile(ExportFile* out) {
+    if (out->file == nullptr) return false;
+    bool ok = std::fclose(out->file) == 0 && out->ok;
+    out->file = nullptr;
+    fs::path target = fs::path(Folder) / out->name;
+    std::error_code error;
     if (ok) {
-        fs::rename(part, target, error);
+        fs::rename(PartOf(out->name), target, error);
         ok = !error;
     }
     if (!ok) {
-        fs::remove(part, error);
+        fs::remove(PartOf(out->name), error);
         std::fprintf(stderr, "kestra: cannot write %s\n", target.c_str());
     }
     return ok;
+}
+
+bool WriteExportFile(const std::string& name, std::string_view bytes) {
+    ExportFile out;
+    if (!BeginExportFile(name, &out)) return false;
+    AppendExportFile(&out, bytes);
+    return FinishExportFile(&out);
 }

@@ -230,7 +230,10 @@ std::string Links(const ReachedScreen& s) {
     return out;
 }
 
-std::string Description(const ReachedScreen& s) {
+std::string Description(const ReachedScreen& s, const ScreenPicture& picture) {
+    if (picture.waitsRanOut)
+        return "<p class=\"note\">This screen waits a minute and more before it asks for "
+               "input: the picture shows it after that minute.</p>\n";
     if (s.parts.kind == ScreenKind::Program)
         return "<p>This screen starts the program <b>" + HtmlText(s.name) +
                "</b>, which the export does not run.</p>\n";
@@ -261,7 +264,7 @@ std::string ScreenPage(int index, const ScreenPicture& picture) {
     std::string name = HtmlText(s.name);
     std::string page = Head(name + " \xE2\x80\x93 kestra presentation");
     page += "<header><a href=\"index.html\">Screens</a><h1>" + name + "</h1></header>\n<main>\n";
-    page += Description(s);
+    page += Description(s, picture);
     if (s.parts.kind != ScreenKind::Program) {
         std::string map = ImageMap(s, picture);
         page += "<figure class=\"screen\"><img src=\"" + s.page + ".png\" width=\"" +
@@ -335,26 +338,35 @@ std::string IndexPage(const std::string& playerLink) {
     return page + "</main>\n" + Tail;
 }
 
-std::string LiveTextPage(const std::string& name, const std::string& bytes) {
+std::string LiveTextPageHead(const std::string& name) {
     std::string title = HtmlText(name);
-    std::string page = Head(title + " \xE2\x80\x93 Live Text");
-    page +=
-        "<header><a href=\"index.html\">Screens</a><h1>" + title + "</h1></header>\n<main>\n<pre>";
+    return Head(title + " \xE2\x80\x93 Live Text") +
+           "<header><a href=\"index.html\">Screens</a><h1>" + title +
+           "</h1></header>\n<main>\n<pre>";
+}
+
+bool LiveTextScrambled(std::string_view start) {
     // A scrambled file starts with two marker bytes; CR and LF are stored as they are.
-    bool scrambled = bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xD1 &&
-                     static_cast<unsigned char>(bytes[1]) == 0xD3;
-    std::string line;
-    for (size_t i = scrambled ? 2 : 0; i < bytes.size(); i++) {
-        unsigned char b = static_cast<unsigned char>(bytes[i]);
+    return start.size() >= 2 && static_cast<unsigned char>(start[0]) == 0xD1 &&
+           static_cast<unsigned char>(start[1]) == 0xD3;
+}
+
+std::string LiveTextPageText(std::string_view block, bool firstBlock, bool scrambled) {
+    std::string out;
+    for (size_t i = firstBlock && scrambled ? 2 : 0; i < block.size(); i++) {
+        unsigned char b = static_cast<unsigned char>(block[i]);
         if (b == 10) {
-            page += HtmlText(line) + "\n";
-            line.clear();
+            out += "\n";
             continue;
         }
         if (b == 13) continue;
         if (scrambled) b = UnscrambleChar(b);
-        line.push_back(static_cast<char>(b));
+        char c = static_cast<char>(b);
+        out += HtmlText(std::string_view(&c, 1));
     }
-    page += HtmlText(line);
-    return page + "</pre>\n</main>\n" + Tail;
+    return out;
+}
+
+std::string LiveTextPageTail() {
+    return std::string("</pre>\n</main>\n") + Tail;
 }

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "export/Pictures.h"
 #include "export/Reach.h"
@@ -21,8 +22,14 @@ std::string LiveTextKey(const std::string& name);
 std::string ScreenPage(int index, const ScreenPicture& picture);
 // With a player link, the index links to the page that plays the presentation.
 std::string IndexPage(const std::string& playerLink = std::string());
-// bytes: the Live Text file as stored (plain or scrambled).
-std::string LiveTextPage(const std::string& name, const std::string& bytes);
+// The Live Text page of a file in three parts, so that a file of any length is written a
+// block at a time: the head, the text of each block of the file as stored (plain or
+// scrambled: the marker bytes are in the first block), and the tail.
+std::string LiveTextPageHead(const std::string& name);
+std::string LiveTextPageText(std::string_view block, bool firstBlock, bool scrambled);
+std::string LiveTextPageTail();
+// Whether a file that starts with these bytes is in the scrambled form.
+bool LiveTextScrambled(std::string_view start);
 
 // The thumbnail's size on the index page.
 constexpr int ThumbWidth = 160;

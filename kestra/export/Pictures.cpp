@@ -1,7 +1,9 @@
 // Running one screen headless for its picture. The request-for-input hook takes the
 // picture at the screen's first request and then ends the screen: the script is finished
 // where it stands, and every later request is answered at once (Esc on every other one,
-// so that a wait for released buttons also ends), so each screen runs in bounded time.
+// so that a wait for released buttons also ends), so each screen runs in bounded time. A
+// screen that waits longer than a headless run waits for input is pictured when its waits
+// run out.
 #include "export/Pictures.h"
 
 #include <algorithm>
@@ -49,22 +51,34 @@ ScreenPicture CaptureScreen() {
     return ScalePicture(raw, w, w * 3 / 4);
 }
 
+// Takes the picture, once, and ends the screen where it stands: nothing more of its file
+// is read, no include is resumed.
+void TakePictureAndEnd(bool atRequest) {
+    if (PictureTaken) return;
+    *Taking = CaptureScreen();
+    Taking->waited = atRequest;
+    Taking->waitsRanOut = !atRequest;
+    PictureTaken = true;
+    BytesLeft = 0;
+    ReturnScreen.Clear();
+    LinkTaken = true;
+}
+
 bool AnswerRequest(bool reportKeys) {
-    if (!PictureTaken) {
-        *Taking = CaptureScreen();
-        Taking->waited = true;
-        PictureTaken = true;
-        // The screen ends here: nothing more of its file is read, no include is resumed.
-        BytesLeft = 0;
-        ReturnScreen.Clear();
-        LinkTaken = true;
-    }
+    TakePictureAndEnd(true);
     AnswerWithEsc = !AnswerWithEsc;
     if (AnswerWithEsc) {
         LastKey = 27;
         LastKeyKind = KeyKindChar;
         if (reportKeys) CancelPressed = true;
     }
+    return true;
+}
+
+// A screen whose waits add up past what a headless run waits for input is pictured then,
+// and the export goes on with the next.
+bool WaitsRanOut() {
+    TakePictureAndEnd(false);
     return true;
 }
 
@@ -154,9 +168,11 @@ ScreenPicture TakeScreenPicture(std::string_view name, int16_t mode) {
     PictureTaken = false;
     AnswerWithEsc = false;
     InputRequestHook = AnswerRequest;
+    InputEndedHook = WaitsRanOut;
     ShowScreen("");
     if (!PictureTaken) picture = CaptureScreen();
     InputRequestHook = nullptr;
+    InputEndedHook = nullptr;
     Taking = nullptr;
     CloseScript();
     FreeFonts();

@@ -13,6 +13,7 @@ struct ScreenPicture {
     int columns = 0, rows = 0; // the kit's coordinates in the mode shown (pixels or cells)
     int16_t mode = 0;          // the video mode in force when the picture was taken
     bool waited = false;       // taken at a request for input (else at the screen's end)
+    bool waitsRanOut = false;  // taken when the screen had waited a minute without a request
 };
 
 // Brings up what a run needs, as start-up does: the user-interface defaults and the first

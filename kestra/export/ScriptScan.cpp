@@ -1,8 +1,7 @@
 // The scan of a screen file: the same line rules as the reader, applied to the whole file.
 #include "export/ScriptScan.h"
 
-#include <cstdio>
-
+#include "dos/dos_file.h"
 #include "export/Inside.h"
 #include "ui/TextFiles.h"
 
@@ -24,26 +23,25 @@ void EndLine(ScannedFile* file, ScannedLine* line) {
 ScannedFile ScanScreenFile(std::string_view dosName) {
     ScannedFile file;
     std::string name(TrimTrailingBlanks(dosName));
-    // Only a file inside the presentation's folder is read.
+    // Only a regular file inside the presentation's folder, read up to the size it had when
+    // opened: a folder, a FIFO or a device reads as missing, as the reader treats it.
     std::string path;
     if (PlaceOfFile(name, &path) != FilePlace::Inside) return file;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return file;
+    const int f = dos_open_read_path(path.c_str());
+    if (f < 0) return file;
     file.path = path;
 
     // The scrambled form is told by the size and the first byte.
-    long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
-    std::rewind(f);
-    int firstByte = std::fgetc(f);
-    std::rewind(f);
-    file.scrambled = size > 2 && firstByte == 0xD1;
+    unsigned char firstByte = 0;
+    file.scrambled = dos_read_bound(f) > 2 && dos_read(f, &firstByte, 1) == 1 && firstByte == 0xD1;
+    dos_seek(f, 0);
 
     unsigned char block[16384];
     ScannedLine line;
     bool sawCr = false, sawLf = false, pending = false;
-    size_t n;
-    while ((n = std::fread(block, 1, sizeof block, f)) > 0) {
-        for (size_t i = 0; i < n; i++) {
+    int32_t n;
+    while ((n = dos_read(f, block, sizeof block)) > 0) {
+        for (int32_t i = 0; i < n; i++) {
             unsigned char b = block[i];
             pending = true;
             if (b == 13) {
@@ -61,10 +59,9 @@ ScannedFile ScanScreenFile(std::string_view dosName) {
                 line.text.push_back(static_cast<char>(b));
         }
     }
-    // A directory or an unreadable file reads as missing, as the reader treats it.
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) return ScannedFile{};
+    // An unreadable file reads as missing, as the reader treats it.
+    dos_close(f);
+    if (n < 0) return ScannedFile{};
     file.found = true;
     // The bytes after the last CR (LF bytes alone included) are one more line.
     if (pending) EndLine(&file, &line);

@@ -3,6 +3,7 @@
 // characters, and the scrambled form is decoded line by line.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,8 +12,8 @@
 #include "engine/ScriptCommands.h"
 
 struct ScannedLine {
-    std::string text; // what the reader gives: at most 100 characters, decoded
-    int length = 0;   // characters before the CR in the file (LF not counted)
+    std::string text;   // what the reader gives: at most 100 characters, decoded
+    int64_t length = 0; // characters before the CR in the file (LF not counted)
 };
 
 struct ScannedFile {

@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "dos/dos_name.h"
+#include "dos/dos_file.h"
 #include "graphics/Kit.h"
 #include "graphics/KitState.h"
 
@@ -56,26 +56,25 @@ int DescentOf(const LoadedFont& font) {
 // Reads and checks the font file; false when it cannot be opened, is short, or a glyph
 // of the characters that are drawn does not fit its slot.
 bool ReadFont(const char* name, LoadedFont& font) {
-    char path[4096];
-    if (!name || !dos_resolve(name, path, sizeof path, false)) return false;
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
+    // Only a regular file: a folder, a FIFO or a device cannot be opened.
+    const int f = name ? dos_open_read(name) : -1;
+    if (f < 0) return false;
     bool ok = false;
     uint8_t header[2];
-    if (std::fread(header, 1, 2, f) == 2) {
+    if (dos_read(f, header, 2) == 2) {
         const long slot = long(header[0]) * header[1];
         const long bytes = GlyphCount * (slot + 2);
         if (bytes <= MaxFontBytes) {
             try {
                 font.data.assign(size_t(bytes), 0);
                 font.slotSize = int(slot);
-                ok = std::fread(font.data.data(), 1, size_t(bytes), f) == size_t(bytes);
+                ok = dos_read(f, font.data.data(), uint32_t(bytes)) == int32_t(bytes);
             } catch (const std::bad_alloc&) {
                 ok = false;
             }
         }
     }
-    std::fclose(f);
+    dos_close(f);
     for (int c = 32; ok && c < ColourEscape; ++c) {
         if (BytesPerRow(font.Width(c)) * font.Height(c) > font.slotSize) ok = false;
     }

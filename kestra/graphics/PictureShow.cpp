@@ -5,7 +5,7 @@
 #include "Pcx.h"
 #include "PictureColours.h"
 
-#include "dos/dos_name.h"
+#include "dos/dos_file.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,18 +19,21 @@ enum : int16_t { Shown = 0, CannotOpen = 1, NotThatFormat = 2 };
 constexpr size_t MaxPictureFileSize = 64u << 20;
 
 int16_t ReadPictureFile(const char* name, std::vector<uint8_t>& bytes) {
-    char path[4096];
-    if (name == nullptr || !dos_resolve(name, path, sizeof path, false)) return CannotOpen;
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return CannotOpen;
-    uint8_t block[65536];
-    size_t n = 0;
-    while ((n = std::fread(block, 1, sizeof block, file)) > 0 && bytes.size() <= MaxPictureFileSize)
-        bytes.insert(bytes.end(), block, block + n);
-    const bool failed = std::ferror(file) != 0; // a directory, an unreadable file
-    std::fclose(file);
-    if (failed) return CannotOpen;
-    return bytes.size() > MaxPictureFileSize ? NotThatFormat : Shown;
+    // Only a regular file, up to the size it had when opened: a folder, a FIFO or a device
+    // cannot be opened.
+    const int file = name == nullptr ? -1 : dos_open_read(name);
+    if (file < 0) return CannotOpen;
+    const int64_t size = dos_read_bound(file);
+    if (size > int64_t(MaxPictureFileSize)) {
+        dos_close(file);
+        return NotThatFormat;
+    }
+    bytes.resize(static_cast<size_t>(size));
+    const int32_t got = dos_read(file, bytes.data(), static_cast<uint32_t>(size));
+    dos_close(file);
+    if (got < 0) return CannotOpen;
+    bytes.resize(static_cast<size_t>(got));
+    return Shown;
 }
 
 void LoadPalette(const PictureColourPlan& plan) {

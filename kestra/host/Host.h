@@ -31,6 +31,10 @@ int HostRunProgram(const std::vector<std::string>& argv);
 // The export plays its screens one after another, each as a headless run of its own: the
 // virtual clock, and with it the end of a run without input, starts again from 0.
 void RestartHeadlessClock();
+// Called where a headless run would end for want of input (or of requests for it): when it
+// returns true the run goes on, with those guards started again. The export's screens end
+// this way when their waits have run out.
+extern bool (*InputEndedHook)();
 // LPT1 as given by --printer (default /dev/lp0).
 const char* HostPrinterPath();
 // Closes the window (or finishes the headless run) and silences the speaker, so that the

@@ -178,15 +178,23 @@ void PushKeystroke(uint8_t character, uint8_t extended) {
     ++BufferCount;
 }
 
+bool (*InputEndedHook)() = nullptr;
+
 void CheckInputEnded() {
     if (!Options.headless) return;
+    const char* why = nullptr;
     if (ScriptActive()) {
-        if (WorkMs() - LastRequestWork < NoRequestEndMs) return;
-        fprintf(stderr, "kestra: no request for input in 10 minutes\n");
-        HostExit(3);
+        if (WorkMs() - LastRequestWork >= NoRequestEndMs)
+            why = "no request for input in 10 minutes";
+    } else if (ClockMs() - IdleSince >= InputEndMs || WorkMs() - IdleWork >= InputEndMs) {
+        why = "input ended";
     }
-    if (ClockMs() - IdleSince < InputEndMs && WorkMs() - IdleWork < InputEndMs) return;
-    fprintf(stderr, "kestra: input ended\n");
+    if (why == nullptr) return;
+    if (InputEndedHook && InputEndedHook()) {
+        RestartInputGuards();
+        return;
+    }
+    fprintf(stderr, "kestra: %s\n", why);
     HostExit(3);
 }
 

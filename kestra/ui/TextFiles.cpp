@@ -4,21 +4,31 @@
 #include "ui/TextFiles.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <filesystem>
 
 #include "dos/dos_error.h"
+#include "dos/dos_file.h"
 #include "dos/dos_name.h"
+#include "dos/temp_file.h"
 
 namespace {
 
 constexpr int CtrlZ = 26;
+constexpr int NoByte = -1;
 
 struct TextSlot {
     Text<255> Name;
     bool Assigned = false;
-    std::FILE* File = nullptr;
+    int File = -1;
     bool Writing = false;
+    // Reading: a block of the file and the place in it. A read error ends the file.
+    uint8_t Block[4096];
+    int Held = 0, Taken = 0;
+    bool ReadFailed = false;
+    // Writing goes to a temporary file in the same folder, renamed onto Path when closed:
+    // the old file stays whole until the new one is, and a link there is replaced, never
+    // written through.
+    char Path[1024];
+    char Temp[TEMP_PATH_SIZE];
 };
 
 TextSlot ListSlot;
@@ -39,10 +49,15 @@ int16_t OpenErrorFromErrno(int error) {
 
 // Closes the slot; the code of the close (0, or 103 when it was not open).
 int16_t CloseSlot(TextSlot& slot) {
-    if (slot.File == nullptr) return dos_file_not_open;
-    const bool failed = std::fclose(slot.File) != 0;
-    slot.File = nullptr;
-    return failed ? (slot.Writing ? dos_disk_write_error : dos_disk_read_error) : 0;
+    if (slot.File < 0) return dos_file_not_open;
+    bool failed = !dos_close(slot.File);
+    slot.File = -1;
+    if (!slot.Writing) return failed ? dos_disk_read_error : 0;
+    if (failed || !temp_commit(slot.Temp, slot.Path)) {
+        temp_discard(slot.Temp);
+        return dos_disk_write_error;
+    }
+    return 0;
 }
 
 void AssignSlot(TextSlot& slot, std::string_view name) {
@@ -55,19 +70,20 @@ void AssignSlot(TextSlot& slot, std::string_view name) {
 void OpenSlot(TextSlot& slot, bool forWriting) {
     CloseSlot(slot);
     if (!slot.Assigned) return SetIoError(dos_file_not_assigned);
-    char path[1024];
-    if (!dos_resolve(slot.Name.CStr(), path, sizeof path, forWriting))
+    if (!dos_resolve(slot.Name.CStr(), slot.Path, sizeof slot.Path, forWriting))
         return SetIoError(forWriting ? dos_path_not_found : dos_not_found);
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) return SetIoError(dos_access_denied);
-    slot.File = std::fopen(path, forWriting ? "wb" : "rb");
-    if (slot.File == nullptr) return SetIoError(OpenErrorFromErrno(errno));
+    // Only a regular file is read: a folder, a FIFO or a device is refused at once.
+    slot.File =
+        forWriting ? temp_create(slot.Path, "kestra", slot.Temp) : dos_open_read_path(slot.Path);
+    if (slot.File < 0) return SetIoError(OpenErrorFromErrno(errno));
     slot.Writing = forWriting;
+    slot.Held = slot.Taken = 0;
+    slot.ReadFailed = false;
 }
 
 bool ReadableSlot(TextSlot& slot) {
     if (PendingIo != 0) return false;
-    if (slot.File == nullptr) {
+    if (slot.File < 0) {
         SetIoError(dos_file_not_open);
         return false;
     }
@@ -78,36 +94,45 @@ bool ReadableSlot(TextSlot& slot) {
     return true;
 }
 
-// The next byte without taking it; EOF at the end of the file and at a Ctrl-Z.
-int PeekByte(std::FILE* file) {
-    const int c = std::fgetc(file);
-    if (c == EOF) return EOF;
-    std::ungetc(c, file);
-    return c == CtrlZ ? EOF : c;
+// The next byte without taking it; NoByte at the end of the file and at a Ctrl-Z.
+int PeekByte(TextSlot& slot) {
+    if (slot.Taken == slot.Held && !slot.ReadFailed) {
+        const int32_t got = dos_read(slot.File, slot.Block, sizeof slot.Block);
+        slot.ReadFailed = got < 0;
+        slot.Held = got < 0 ? 0 : got;
+        slot.Taken = 0;
+    }
+    if (slot.Taken == slot.Held) return NoByte;
+    const int c = slot.Block[slot.Taken];
+    return c == CtrlZ ? NoByte : c;
+}
+
+void TakeByte(TextSlot& slot) {
+    slot.Taken++;
 }
 
 int ReadSlotLine(TextSlot& slot, char* out, int capacity) {
     if (!ReadableSlot(slot)) return 0;
     int length = 0;
     for (;;) {
-        const int c = PeekByte(slot.File);
-        if (c == EOF) break;
-        std::fgetc(slot.File);
+        const int c = PeekByte(slot);
+        if (c == NoByte) break;
+        TakeByte(slot);
         if (c == '\n') break;
         if (c == '\r') {
-            if (PeekByte(slot.File) == '\n') std::fgetc(slot.File);
+            if (PeekByte(slot) == '\n') TakeByte(slot);
             break;
         }
         if (length < capacity) out[length++] = static_cast<char>(c);
     }
-    if (std::ferror(slot.File)) SetIoError(dos_disk_read_error);
+    if (slot.ReadFailed) SetIoError(dos_disk_read_error);
     out[length] = '\0';
     return length;
 }
 
 bool SlotAtEnd(TextSlot& slot) {
     if (!ReadableSlot(slot)) return true;
-    return PeekByte(slot.File) == EOF;
+    return PeekByte(slot) == NoByte;
 }
 
 } // namespace
@@ -169,10 +194,10 @@ bool ScreenTextFileEnd() {
 
 void WriteListTextLine(std::string_view text) {
     if (PendingIo != 0) return;
-    if (ListSlot.File == nullptr) return SetIoError(dos_file_not_open);
+    if (ListSlot.File < 0) return SetIoError(dos_file_not_open);
     if (!ListSlot.Writing) return SetIoError(dos_not_open_for_output);
-    const bool ok = std::fwrite(text.data(), 1, text.size(), ListSlot.File) == text.size() &&
-                    std::fputs("\r\n", ListSlot.File) >= 0;
+    const bool ok = dos_write(ListSlot.File, text.data(), static_cast<uint32_t>(text.size())) &&
+                    dos_write(ListSlot.File, "\r\n", 2);
     if (!ok) SetIoError(dos_disk_write_error);
 }
 

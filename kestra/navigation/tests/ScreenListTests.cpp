@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "navigation/RunLoop.h"
 #include "navigation/ScreenList.h"
 
+#include "testing/child_process.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -146,6 +148,61 @@ TEST_F(InTempFolder, WritesTheResumeFile) {
     WriteResumeFile();
     EXPECT_EQ(Read("RESUME"), "3\r\n");
     EXPECT_FALSE(fs::exists("resume"));
+}
+
+// A list or a resume file that is a FIFO without a writer, a link to an endless device or a
+// folder reads as missing, at once (a forked child bounds a hang).
+TEST_F(InTempFolder, ListAndResumeThatAreNoFiles) {
+    ASSERT_EQ(mkfifo("FIFO.CFG", 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", "ZERO.CFG"), 0);
+    fs::create_directory("DIR.CFG");
+    ChildOptions bounded;
+    bounded.seconds = 10;
+    for (const char* name : {"FIFO.CFG", "ZERO.CFG", "DIR.CFG"}) {
+        SCOPED_TRACE(name);
+        ChildResult list = RunForked(
+            [name] {
+                ScreenCount = 4;
+                LoadScreenList(name);
+                return ScreenListFailed && ScreenCount == 4 ? 0 : 1;
+            },
+            bounded);
+        EXPECT_FALSE(list.timedOut);
+        EXPECT_EQ(list.status, 0);
+        fs::remove("resume");
+        fs::rename(name, "resume");
+        ChildResult resume = RunForked(
+            [] {
+                ScreenIndex = 5;
+                ReadResumeFile();
+                return ScreenIndex == 5 ? 0 : 1;
+            },
+            bounded);
+        EXPECT_FALSE(resume.timedOut);
+        EXPECT_EQ(resume.status, 0);
+        fs::rename("resume", name);
+    }
+}
+
+// The resume file is written under a temporary name and renamed into place: a link named
+// resume is replaced, never written through, whether it leads to a file or to nothing.
+TEST_F(InTempFolder, WritesTheResumeFileInPlaceOfALink) {
+    fs::create_directory("inside");
+    fs::create_directory("outside");
+    Write("outside/victim", "precious");
+    fs::current_path("inside");
+    for (const char* target : {"../outside/victim", "../outside/new"}) {
+        SCOPED_TRACE(target);
+        fs::remove("resume");
+        fs::create_symlink(target, "resume");
+        ScreenIndex = 2;
+        WriteResumeFile();
+        EXPECT_FALSE(fs::is_symlink("resume"));
+        EXPECT_EQ(Read("resume"), "2\r\n");
+        EXPECT_EQ(Read("../outside/victim"), "precious");
+        EXPECT_FALSE(fs::exists("../outside/new"));
+        EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
+    }
 }
 
 } // namespace
