@@ -60,7 +60,6 @@ int open_resolved(const char* name, int flags, bool for_create) {
     do {
         fd = open(path, flags | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
-    set_bound(fd, 0);
     return fd;
 }
 
@@ -103,14 +102,13 @@ int dos_create_new_path(const char* path) {
     do {
         fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
-    set_bound(fd, 0);
     return fd;
 }
 
 int32_t dos_read(int handle, void* buffer, uint32_t n) {
     uint8_t* p = static_cast<uint8_t*>(buffer);
     uint32_t done = 0;
-    if (dos_read_bound(handle) >= 0) n = bounded_count(handle, dos_tell(handle), n);
+    if (dos_read_bound(handle) >= 0) n = bounded_count(handle, lseek(handle, 0, SEEK_CUR), n);
     // A pipe or terminal may deliver less than asked; a file only at its end.
     while (done < n) {
         ssize_t r = read(handle, p + done, n - done);
