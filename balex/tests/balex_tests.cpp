@@ -39,9 +39,9 @@ TEST(ExtractorImage, EmbeddedImageIsTheBuiltExtractorAndKnowsItsSize) {
     EXPECT_EQ(image.find(Bytes(mark, sizeof mark), at + 1), Bytes::npos);
     EXPECT_EQ(get_u32(reinterpret_cast<const uint8_t*>(image.data()) + at + sizeof mark),
               image.size());
-    // Every archive's overhead: the budget of the extractor's options and its decoder
-    // built for speed.
-    EXPECT_LE(image.size(), 40960u);
+    // Every archive's overhead: the budget of the extractor's options, its decoder built
+    // for speed, and reads that stop at the size a file had when it was opened.
+    EXPECT_LE(image.size(), 41216u);
 }
 
 // Every archive runs on its own: a static program that needs no shared library.
