@@ -80,8 +80,10 @@
   // ---- Keyboard and mouse --------------------------------------------------------------
 
   const Events = { key: 1, text: 2, move: 3, button: 4, blur: 5, stop: 7 };
-  function send(kind, a = 0, b = 0, c = 0) {
-    if (module && page.state === "playing") module.kestraEvents.push([kind, a, b, c]);
+  // The fifth number is when the event happened on the page's clock: keys reach the
+  // program with the gaps at which they were typed.
+  function send(kind, a = 0, b = 0, c = 0, time = performance.now()) {
+    if (module && page.state === "playing") module.kestraEvents.push([kind, a, b, c, time]);
   }
 
   // BIOS extended codes of the function keys: plain, with Shift, with Ctrl, with Alt.
@@ -128,14 +130,14 @@
     startAudio();
     const stroke = keystrokeOf(e);
     if (stroke) {
-      send(Events.key, stroke[0], stroke[1]);
+      send(Events.key, stroke[0], stroke[1], 0, e.timeStamp);
       e.preventDefault();
       return;
     }
     // Text: one character, without Ctrl or Alt alone (AltGr gives both).
     const chars = [...e.key];
     if (chars.length === 1 && e.ctrlKey === e.altKey) {
-      send(Events.text, chars[0].codePointAt(0));
+      send(Events.text, chars[0].codePointAt(0), 0, 0, e.timeStamp);
       e.preventDefault();
     }
   });

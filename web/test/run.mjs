@@ -37,6 +37,9 @@ const Steps = [
   ["live-text", ["key g", "wait 500", "text 10", "wait 100", "key Enter", "wait 3000", "key Esc",
                  "wait 300", "key Home", "wait 300"]],
   ["live-text-scrolled", ["key PgDn", "wait 300", "key PgDn", "wait 300", "key Down", "wait 300"]],
+  // AutoScroll, ended by the first of two keys that reach the page together though typed
+  // 60 ms apart: the second is a page down, as natively.
+  ["live-text-autoscroll-ended", ["key 1", "wait 300", "together PgDn PgDn", "wait 500"]],
   ["live-text-closed", ["key Esc", "wait 500"]],
   ["find-hit", ["key f", "wait 100", "text dissolve", "wait 100", "key Enter", "wait 500"]],
   ["find-stopped", ["key Esc", "wait 500"]],

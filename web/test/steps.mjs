@@ -24,6 +24,12 @@ export function skip(what, why) {
   process.exit(0);
 }
 
+// The input-file lines of an action: "together K1 K2" is the keys one after the other.
+function inputLines(action) {
+  const [verb, ...keys] = action.split(" ");
+  return verb === "together" ? keys.map((k) => "key " + k) : [action];
+}
+
 // Each step: [shot name, input-file lines of its actions]. The native shots of every step
 // come from one headless run of kestra over a copy of the presentation; the ending lines
 // quit it.
@@ -31,7 +37,7 @@ export function nativeShots(kestra, presentation, list, steps, work, ending = ["
   const show = join(work, "native-show"), shots = join(work, "native-shots");
   cpSync(presentation, show, { recursive: true });
   execFileSync("mkdir", ["-p", shots]);
-  const lines = steps.flatMap(([name, actions]) => [...actions, `shot ${name}`]);
+  const lines = steps.flatMap(([name, actions]) => [...actions.flatMap(inputLines), `shot ${name}`]);
   writeFileSync(join(work, "steps.input"), [...lines, ...ending, ""].join("\n"));
   try {
     execFileSync(kestra, ["--headless", "--input", join(work, "steps.input"), "--shots", shots,
@@ -74,6 +80,18 @@ export async function act(page, line) {
   if (verb === "wait") return sleep(Number(value) + 200);
   if (verb === "text") return page.keyboard.type(value, { delay: 40 });
   if (verb === "key") return page.keyboard.press(PuppeteerKeys[value] || value);
+  if (verb === "together") {
+    // Made 60 ms apart while the page is busy, then handed to it at once, as keys typed
+    // while the program has no turn arrive.
+    return page.evaluate((keys) => {
+      const events = keys.map((key) => {
+        const start = performance.now();
+        while (performance.now() - start < 60);
+        return new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true });
+      });
+      for (const e of events) document.dispatchEvent(e);
+    }, rest.map((k) => PuppeteerKeys[k] || k));
+  }
   if (verb === "click") {
     const [x, y] = rest.map(Number);
     const at = await page.evaluate((x, y) => {

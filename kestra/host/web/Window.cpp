@@ -32,14 +32,18 @@ enum : int {
     EventStop = 7
 };
 
-EM_JS(int, NextPageEvent, (int* out), {
+// The first event of the queue, left in it, with the page's time of it in ms.
+EM_JS(int, PeekPageEvent, (int* out, double* time), {
     var queue = Module.kestraEvents;
     if (!queue || queue.length == 0) return 0;
-    var e = queue.shift();
+    var e = queue[0];
     for (var i = 0; i < 4; i++)
         HEAP32[(out >> 2) + i] = e[i] | 0;
+    HEAPF64[time >> 3] = e[4] || 0;
     return 1;
 });
+
+EM_JS(void, DropPageEvent, (), { Module.kestraEvents.shift(); });
 
 EM_JS(void, DrawCanvas, (const uint8_t* rgba, int width, int height), {
     if (Module.kestraDraw)
@@ -70,6 +74,23 @@ bool Changed() {
 void TypeCharacter(uint32_t cp) {
     int c = UnicodeToCp437(cp);
     if (c >= 0) PushKeystroke(static_cast<uint8_t>(c), 0);
+}
+
+// The page hands its events over only when the program gives it a turn, every few
+// milliseconds, so keys typed a few milliseconds apart can come together; natively the
+// program sees the first alone, acts on it and, when it empties the keyboard buffer, drops
+// only the keys typed before that. So a key is taken only once as much time has passed
+// since the key before it was taken as passed between the two on the page; the events
+// behind it wait with it.
+double LastKeyPageMs = -1, LastKeyTakenMs = 0;
+
+bool IsKey(const int* e) {
+    return e[0] == EventKey || e[0] == EventText;
+}
+
+bool Due(const int* e, double pageMs) {
+    if (!IsKey(e) || LastKeyPageMs < 0) return true;
+    return emscripten_get_now() - LastKeyTakenMs >= pageMs - LastKeyPageMs;
 }
 
 void HandleEvent(const int* e) {
@@ -124,8 +145,15 @@ uint32_t WindowActivity() {
 
 void WindowPump() {
     int e[4];
-    while (Open && NextPageEvent(e))
+    double pageMs;
+    while (Open && PeekPageEvent(e, &pageMs) && Due(e, pageMs)) {
+        DropPageEvent();
+        if (IsKey(e)) {
+            LastKeyPageMs = pageMs;
+            LastKeyTakenMs = emscripten_get_now();
+        }
         HandleEvent(e);
+    }
 }
 
 void WindowIdle(uint32_t ms) {
