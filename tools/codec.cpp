@@ -104,16 +104,33 @@ int decode_file(files& f) {
     return 0;
 }
 
+// The memory the engines take with the archives' selector, as balex and verto size it.
+int print_memory() {
+    engine_sizes sizes;
+    if (!engine_plan(0, &sizes)) return fail_plain("no plan for the archives' selector", "0");
+    auto line = [](const char* what, uint64_t bytes) {
+        printf("%-30s %8llu bytes (%llu KB)\n", what, static_cast<unsigned long long>(bytes),
+               static_cast<unsigned long long>((bytes + 512) / 1024));
+    };
+    line("encoder, fast match search", uint64_t(sizes.fast) * CODEC_UNIT);
+    line("encoder, preferred", uint64_t(sizes.preferred) * CODEC_UNIT);
+    line("decoder", CODEC_DECODER_MEMORY);
+    return 0;
+}
+
 } // namespace
 
 const char USAGE[] =
     "Usage: codec encode IN OUT\n"
     "  or:  codec decode IN OUT\n"
+    "  or:  codec memory\n"
     "Runs the compressed stream of balex's archives on plain files: an adaptive Huffman\n"
     "coder over LZ77 matches, the stream verto decodes.\n"
     "\n"
     "  encode IN OUT  compress the file IN into the stream OUT\n"
     "  decode IN OUT  decode the stream IN into the file OUT\n"
+    "  memory         show the memory the encoder and the decoder take (each balex worker\n"
+    "                 has the fast size, or the preferred one when that cannot be had)\n"
     "  --help         show this text\n"
     "  --version      show the version\n"
     "\n"
@@ -124,8 +141,9 @@ int main(int argc, char** argv) {
     if (argc == 2 && strcmp(argv[1], "--help") == 0) return fputs(USAGE, stdout), 0;
     if (argc == 2 && strcmp(argv[1], "--version") == 0)
         return printf("codec %s\n", SUITE_VERSION), 0;
+    if (argc == 2 && strcmp(argv[1], "memory") == 0) return print_memory();
     if (argc != 4 || (strcmp(argv[1], "encode") != 0 && strcmp(argv[1], "decode") != 0)) {
-        fputs("codec: the command is encode or decode, with two files\n", stderr);
+        fputs("codec: the command is encode or decode, with two files, or memory\n", stderr);
         fputs(USAGE, stderr);
         return 2;
     }

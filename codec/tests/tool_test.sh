@@ -37,6 +37,8 @@ expect 1 "short header" "$tool" decode "$dir/empty" "$dir/x"
 head -c 2000 "$dir/text.cz" >"$dir/cut.cz"
 expect 1 "cut stream" "$tool" decode "$dir/cut.cz" "$dir/x"
 expect 2 "usage" "$tool" squeeze "$dir/text" "$dir/x"
+expect 0 "memory" "$tool" memory
+[ "$(grep -c ' bytes ([0-9]* KB)$' "$dir/out.txt")" = 3 ] || { echo "FAIL memory lines"; failures=$((failures + 1)); }
 
 [ "$failures" = 0 ] && echo "all codec tool checks passed"
 exit $((failures > 0))
