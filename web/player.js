@@ -12,7 +12,10 @@
 // A site made by kestra --publish names its presentation on the page's body instead:
 // data-show=PATH plays at once when the address has no #-parts, and data-pages=PATH is the
 // same presentation as plain web pages, linked from the header and taken instead where the
-// browser has no WebAssembly.
+// browser has no WebAssembly. Opened from the file system (file://), where a page may not
+// fetch files, such a site gives the program and the presentation's files as scripts that
+// its page includes instead: window.kestraWasm and window.kestraShowFiles (name to bytes),
+// in base64.
 "use strict";
 
 (function () {
@@ -333,6 +336,8 @@
     }
   }
 
+  const bytesOf = (base64) => Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+
   // ---- The run -------------------------------------------------------------------------
 
   // A fresh program for each presentation; one still playing is ended first.
@@ -343,6 +348,7 @@
     let self = null;
     const mine = (f) => (...a) => (self === module ? f(...a) : undefined);
     module = self = await KestraModule({
+      ...(window.kestraWasm ? { wasmBinary: bytesOf(window.kestraWasm) } : {}),
       kestraEvents: [],
       kestraDraw: mine(draw),
       kestraTone: mine(tone),
@@ -431,6 +437,11 @@
     }
     const url = new URL(show, location.href);
     const own = decodeURIComponent(url.pathname.split("/").pop());
+    if (window.kestraShowFiles && show === published.show) {
+      for (const [name, base64] of Object.entries(window.kestraShowFiles))
+        writeFile(name, bytesOf(base64));
+      return play(own, second, options);
+    }
     if (/\.exe$/i.test(own)) {
       const count = unpackArchive(await fetchBytes(url.href));
       log("unpacked " + count + " files from " + own);

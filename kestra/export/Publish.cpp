@@ -30,6 +30,10 @@ constexpr const char* ShowFolder = "show";
 constexpr const char* PagesFolder = "pages";
 // The names of show/'s files, one a line: what the page fetches (web/player.js).
 constexpr const char* FileList = "kestra.files";
+// The same files, and the program, as scripts for a page opened from the file system,
+// where it may not fetch (web/player.js).
+constexpr const char* FileScript = "kestra-files.js";
+constexpr const char* WasmScript = "kestra-wasm.js";
 // What the player needs of its folder; every file at its top is copied.
 const char* const PlayerFiles[] = {"player.html", "player.js", "kestra.js", "kestra.wasm"};
 
@@ -73,7 +77,7 @@ void ClearShowFolder(const fs::path& show) {
     if (!fs::exists(fs::symlink_status(show, error))) return;
     if (!fs::is_directory(fs::symlink_status(show, error)))
         Fail(show.string() + " is not a folder: publish into another folder");
-    std::set<std::string> listed = {FileList};
+    std::set<std::string> listed = {FileList, FileScript};
     std::istringstream list(ReadFile(show / FileList));
     for (std::string line; std::getline(list, line);)
         listed.insert(line);
@@ -151,11 +155,47 @@ void CopyPresentation(const std::set<std::string>& files, const fs::path& show) 
     }
 }
 
+std::string Base64(const std::string& bytes) {
+    static constexpr char Digits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t group = static_cast<uint8_t>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) group |= static_cast<uint8_t>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size()) group |= static_cast<uint8_t>(bytes[i + 2]);
+        for (size_t k = 0; k < 4; k++)
+            out += i + k <= bytes.size() ? Digits[(group >> (18 - 6 * k)) & 63] : '=';
+    }
+    return out;
+}
+
+// A JavaScript string of the text: its quotes, backslashes and control characters escaped.
+std::string Quoted(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (c < 0x20) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02x", c);
+            out += code;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+// show/'s list of files, and the same files as a script (read from show/).
 void WriteFileList(const std::set<std::string>& files, const fs::path& show) {
-    std::string list;
-    for (const std::string& name : files)
+    std::string list, script = "window.kestraShowFiles = {\n";
+    for (const std::string& name : files) {
         list += name + "\n";
-    if (!OpenExportFolder(show.string()) || !WriteExportFile(FileList, list)) HostExit(1);
+        script += Quoted(name) + ": \"" + Base64(ReadFile(show / name)) + "\",\n";
+    }
+    script += "};\n";
+    if (!OpenExportFolder(show.string()) || !WriteExportFile(FileList, list) ||
+        !WriteExportFile(FileScript, script))
+        HostExit(1);
 }
 
 // Every file of show/ (an unpacked archive).
@@ -185,7 +225,10 @@ std::string IndexPage(const std::string& playerPage, const std::string& list) {
     page.replace(body, 6,
                  "<body data-show=\"" + Attribute(show) + "\" data-pages=\"" + pages + "\">\n" +
                      "<noscript><p><a href=\"" + pages +
-                     "\">The presentation as web pages</a></p></noscript>");
+                     "\">The presentation as web pages</a></p></noscript>\n" +
+                     "<script>if (location.protocol === \"file:\") document.write('<script src=\"" +
+                     WasmScript + "\"><\\/script><script src=\"" + ShowFolder + "/" + FileScript +
+                     "\"><\\/script>');</script>");
     size_t title = page.find("<title>kestra</title>");
     if (title != std::string::npos)
         page.replace(title, 21, "<title>" + Attribute(list) + " \xE2\x80\x93 kestra</title>");
@@ -198,7 +241,9 @@ void CopyPlayer(const fs::path& player, const fs::path& site, const std::string&
         if (entry.is_regular_file() &&
             !WriteExportFile(entry.path().filename().string(), ReadFile(entry.path())))
             HostExit(1);
-    if (!WriteExportFile("index.html", IndexPage(ReadFile(player / "player.html"), list)))
+    if (!WriteExportFile("index.html", IndexPage(ReadFile(player / "player.html"), list)) ||
+        !WriteExportFile(WasmScript, "window.kestraWasm = \"" +
+                                         Base64(ReadFile(player / "kestra.wasm")) + "\";\n"))
         HostExit(1);
 }
 
@@ -237,6 +282,7 @@ void RunPublish() {
     if (!WriteExport((site / PagesFolder).string(), "../index.html")) HostExit(1);
     if (!archive) CopyPresentation(files, show);
     files.erase(FileList);
+    files.erase(FileScript);
     WriteFileList(files, show);
     std::string list = ListFileName.empty() ? first : ListFileName;
     CopyPlayer(player, site, list);

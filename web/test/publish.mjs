@@ -4,8 +4,8 @@
 // The installed player plays the installed demo from a server of its folder on 127.0.0.1;
 // the demo published from its installed place plays from a server of the site, index.html
 // at once, screens chosen with keys and a click, each canvas compared with the native
-// headless shot of the same step; the site's pages link back to it. Also says whether
-// Chromium plays the site opened over file://. Skipped (exit 0) without chromium.
+// headless shot of the same step; the site's pages link back to it; the site opened over
+// file:// plays too. Skipped (exit 0) without chromium.
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { execFileSync } from "node:child_process";
 import { tmpdir } from "node:os";
@@ -54,7 +54,7 @@ async function installedPlayer(browser, shots, work) {
 async function publishedSite(browser, shots, work) {
   const site = join(work, "site");
   execFileSync(kestra, ["--publish", site, join(demo, "SHOW.CFG")], { stdio: ["ignore", "ignore", "inherit"] });
-  const files = readdirSync(join(site, "show")).filter((n) => n !== "kestra.files").sort();
+  const files = readdirSync(join(site, "show")).filter((n) => !n.startsWith("kestra")).sort();
   const demoFiles = readdirSync(demo).filter((n) => n !== "kestra.files").sort();
   check("publish: the site holds the demo's files", JSON.stringify(files) === JSON.stringify(demoFiles),
         files.join(" "));
@@ -72,11 +72,9 @@ async function publishedSite(browser, shots, work) {
   } finally {
     server.close();
   }
-  // Over file:// (what a visitor gets from a folder on a stick): reported, not required.
+  // Over file:// (the site in a folder on a stick), where the page may not fetch.
   const page = await openPage(browser, pathToFileURL(join(site, "index.html")).href);
-  const differ = await awaitPicture(page, readPng(join(shots, "intro.png")), 5000);
-  const state = await page.evaluate(() => window.kestra && kestra.state);
-  console.log(`note: Chromium over file:// ${differ === 0 ? "plays the site" : "does not play the site (" + state + ")"}`);
+  await playSteps(page, Steps.slice(0, 2), shots, work, "published over file://");
   await page.close();
 }
 

@@ -61,6 +61,7 @@ TEST_F(PublishTest, TheSiteHoldsThePlayerThePagesAndOnlyTheFilesThePresentationR
                                              "TITLE.KFN", "NOTES.TXT", "RINGS.PCX"};
     std::set<std::string> withList = published;
     withList.insert("kestra.files");
+    withList.insert("kestra-files.js");
     EXPECT_EQ(SiteFiles("show"), withList);
     std::string list;
     for (const std::string& name : published)
@@ -77,6 +78,11 @@ TEST_F(PublishTest, TheSiteHoldsThePlayerThePagesAndOnlyTheFilesThePresentationR
     EXPECT_NE(ReadFile(site + "/pages/index.html").find("<a href=\"../index.html\">"),
               std::string::npos);
     EXPECT_TRUE(fs::is_regular_file(site + "/pages/a.html"));
+    // For file://, the same files and the program as scripts, in base64 ("kestra.wasm"
+    // and "TITLE.KFN" here).
+    EXPECT_EQ(ReadFile(site + "/kestra-wasm.js"), "window.kestraWasm = \"a2VzdHJhLndhc20=\";\n");
+    EXPECT_NE(ReadFile(site + "/show/kestra-files.js").find("\"TITLE.KFN\": \"VElUTEUuS0ZO\",\n"),
+              std::string::npos);
 }
 
 TEST_F(PublishTest, AnArchiveIsUnpackedWithItsCheckValuesOrNothingIsPublished) {
@@ -94,8 +100,8 @@ TEST_F(PublishTest, AnArchiveIsUnpackedWithItsCheckValuesOrNothingIsPublished) {
     const std::string archive = output.Path("SHOW.EXE");
     ChildResult run = Publish({archive});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(SiteFiles("show"),
-              (std::set<std::string>{"SHOW.CFG", "A", "NOTES.TXT", "kestra.files"}));
+    EXPECT_EQ(SiteFiles("show"), (std::set<std::string>{"SHOW.CFG", "A", "NOTES.TXT",
+                                                        "kestra.files", "kestra-files.js"}));
     EXPECT_EQ(ReadFile(site + "/show/NOTES.TXT"), notes);
     EXPECT_NE(ReadFile(site + "/index.html").find("data-show=\"show/SHOW.CFG\""),
               std::string::npos);
@@ -118,7 +124,8 @@ TEST_F(PublishTest, AnEarlierSiteIsReplacedAndAFolderOfTheUsersOwnIsLeftAlone) {
     ASSERT_EQ(Publish({"SHOW.CFG"}).status, 0);
     Write("SHOW.CFG", "A\r\n");
     ASSERT_EQ(Publish({"SHOW.CFG"}).status, 0);
-    EXPECT_EQ(SiteFiles("show"), (std::set<std::string>{"SHOW.CFG", "A", "kestra.files"}));
+    EXPECT_EQ(SiteFiles("show"),
+              (std::set<std::string>{"SHOW.CFG", "A", "kestra.files", "kestra-files.js"}));
 
     WriteFile(site + "/show/MINE.TXT", "the user's");
     ChildResult run = Publish({"SHOW.CFG"});
