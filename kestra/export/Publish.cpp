@@ -274,6 +274,9 @@ void RunPublish() {
         first = fs::path(first).filename().string();
     }
     if (error) Fail("cannot enter the presentation's folder: " + error.message());
+    // The site's own files (index.html, the player's) would replace the presentation's.
+    if (fs::equivalent(site, fs::current_path(), error))
+        Fail("the site cannot be the presentation's own folder: publish into another folder");
     if (!PrepareScreenRuns()) Fail("no graphics mode for the export");
     ConfineReadsToPresentation();
     WalkPresentation(first, ProgramArg(2));

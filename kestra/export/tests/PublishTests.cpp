@@ -132,6 +132,15 @@ TEST_F(PublishTest, AnEarlierSiteIsReplacedAndAFolderOfTheUsersOwnIsLeftAlone) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("holds a file of its own (MINE.TXT)"), std::string::npos) << run.err;
     EXPECT_EQ(ReadFile(site + "/show/MINE.TXT"), "the user's");
+
+    // Nor is the presentation's own folder made the site.
+    Write("index.html", "the presentation's own page");
+    site = dir;
+    run = Publish({"SHOW.CFG"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot be the presentation's own folder"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(Read("index.html"), "the presentation's own page");
 }
 
 TEST_F(PublishTest, WithoutTheWebPlayerNothingIsPublished) {
