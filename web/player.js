@@ -89,43 +89,20 @@
     if (module && page.state === "playing") module.kestraEvents.push([kind, a, b, c, time]);
   }
 
-  // BIOS extended codes of the function keys: plain, with Shift, with Ctrl, with Alt.
-  function functionKeyCode(n, e) {
-    const set = e.altKey ? 3 : e.ctrlKey ? 2 : e.shiftKey ? 1 : 0;
-    if (n <= 10) return (set === 0 ? 59 : 84 + (set - 1) * 10) + n - 1;
-    return n === 11 ? [133, 135, 137, 139][set] : [134, 136, 138, 140][set];
-  }
-  const AltLetters = [30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                      49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44];
-
-  // The keystroke [character, extended] of a key that gives no text, or null.
+  // The keystroke of a key that gives no text, [character, extended], or null: the program
+  // maps the key by the browser's names for it, with the table of the native window.
+  // (Called directly, not by ccall: while the program sleeps, ccall would take the call
+  // for one that went asynchronous.)
   function keystrokeOf(e) {
-    const ctrl = e.ctrlKey, alt = e.altKey;
-    switch (e.key) {
-      case "Enter": return [ctrl ? 10 : 13, 0];
-      case "Escape": return [27, 0];
-      case "Backspace": return [ctrl ? 127 : 8, 0];
-      case "Tab": return e.shiftKey ? [0, 15] : [9, 0];
-      case "Home": return [0, ctrl ? 119 : 71];
-      case "ArrowUp": return [0, 72];
-      case "PageUp": return [0, ctrl ? 132 : 73];
-      case "ArrowLeft": return [0, ctrl ? 115 : 75];
-      case "ArrowRight": return [0, ctrl ? 116 : 77];
-      case "End": return [0, ctrl ? 117 : 79];
-      case "ArrowDown": return [0, 80];
-      case "PageDown": return [0, ctrl ? 118 : 81];
-      case "Insert": return [0, 82];
-      case "Delete": return [0, 83];
-    }
-    const f = /^F([1-9]|1[0-2])$/.exec(e.key);
-    if (f) return [0, functionKeyCode(Number(f[1]), e)];
-    const letter = /^Key([A-Z])$/.exec(e.code), digit = /^Digit([0-9])$/.exec(e.code);
-    if (ctrl && !alt && letter) return [letter[1].charCodeAt(0) - 64, 0]; // Ctrl+A = 1
-    if (alt && !ctrl) {
-      if (letter) return [0, AltLetters[letter[1].charCodeAt(0) - 65]];
-      if (digit) return [0, digit[1] === "0" ? 129 : 119 + Number(digit[1])];
-    }
-    return null;
+    const modifiers = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0);
+    const encoder = new TextEncoder();
+    const key = encoder.encode(e.key + "\0"), code = encoder.encode(e.code + "\0");
+    const at = module._malloc(key.length + code.length);
+    module.HEAPU8.set(key, at);
+    module.HEAPU8.set(code, at + key.length);
+    const stroke = module._WebKeystroke(at, at + key.length, modifiers);
+    module._free(at);
+    return stroke < 0 ? null : [stroke & 255, stroke >> 8];
   }
 
   document.addEventListener("keydown", (e) => {

@@ -60,7 +60,7 @@ static void AnimateBlock() {
     int16_t x1 = NextNumber(), y1 = NextNumber(), x2 = NextNumber(), y2 = NextNumber();
     uint16_t delay = static_cast<uint16_t>(NextNumber());
     int16_t w = static_cast<int16_t>(x2 - x1), h = static_cast<int16_t>(y2 - y1);
-    if (!BlockFits(w, h)) return;
+    if (!AnimationRuns(w, h, GetMaxX(), GetMaxY())) return;
     int32_t size = ImageBufferSize(w, h);
     uint8_t* background = TryTakeMemory(size);
     uint8_t* sprite = TryTakeMemory(size);

@@ -35,8 +35,15 @@ constexpr uint8_t HotSpotKeyOf(uint8_t written) {
 constexpr bool BlockFits(int w, int h, int maxX, int maxY) {
     return w >= 0 && h >= 0 && w <= maxX + 1 && h <= maxY + 1;
 }
-// The largest screen of all the video modes (1024 x 768).
+// Whether "KA" has its blocks and so takes its path: a block that fits, and has pixels (one
+// of no pixels gets no memory).
+constexpr bool AnimationRuns(int w, int h, int maxX, int maxY) {
+    return w > 0 && h > 0 && BlockFits(w, h, maxX, maxY);
+}
+// The largest screen of the video modes (1024 x 768) and the smallest graphics screen
+// (320 x 200).
 constexpr int LargestMaxX = 1023, LargestMaxY = 767;
+constexpr int SmallestMaxX = 319, SmallestMaxY = 199;
 
 // What the rest of a command's line holds after its numbers.
 enum class LineRest : uint8_t {

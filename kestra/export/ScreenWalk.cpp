@@ -265,16 +265,22 @@ void TakePath() {
     }
 }
 
-// A block that fits no screen takes no path: its lines are executed as commands. (One
-// that fits some screens takes it on those, as the walk assumes.)
+// An animation that runs on no screen takes no path: its lines are executed as commands.
+// One that runs on some screens takes it on those, as the walk assumes.
 void TakePathOfBlock(const int16_t* v, const ScriptPlace& at) {
     int w = static_cast<int16_t>(v[2] - v[0]), h = static_cast<int16_t>(v[3] - v[1]);
-    if (BlockFits(w, h, LargestMaxX, LargestMaxY)) {
-        TakePath();
+    if (!AnimationRuns(w, h, LargestMaxX, LargestMaxY)) {
+        Note(at, "the block is empty, turned inside out or larger than any screen: kestra "
+                 "leaves the screen as it is and executes the path lines that follow as "
+                 "commands");
         return;
     }
-    Note(at, "the block is turned inside out or larger than any screen: kestra leaves the "
-             "screen as it is and executes the path lines that follow as commands");
+    if (!AnimationRuns(w, h, SmallestMaxX, SmallestMaxY)) {
+        Note(at, "the block is larger than the screens of some video modes: in those kestra "
+                 "leaves the screen as it is and executes the path lines as commands");
+        Facts->modeDependent = true;
+    }
+    TakePath();
 }
 
 void LiveTextFile(const std::string& font, const ScriptPlace& at) {

@@ -57,6 +57,10 @@ struct ScreenFacts {
     std::vector<ScriptNote> notes;
     // The includes never let the screen end: kestra would run it for ever.
     bool endless = false;
+    // Which lines are executed depends on the video mode the screen runs in (an animation
+    // whose block fits some screens and not others): the walk took them as on the screens
+    // it fits.
+    bool modeDependent = false;
     ScriptPlace endlessAt;
 };
 

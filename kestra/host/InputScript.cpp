@@ -5,27 +5,13 @@
 #include "host/InputScript.h"
 
 #include "host/Cp437.h"
+#include "host/KeyMap.h"
 
 #include <charconv>
 #include <cstring>
 #include <strings.h>
 
 namespace {
-
-struct KeyName {
-    const char* name;
-    uint8_t character;
-    uint8_t extended;
-};
-
-constexpr KeyName KeyNames[] = {
-    {"Enter", 13, 0}, {"Esc", 27, 0},  {"Backspace", 8, 0}, {"Tab", 9, 0},    {"Space", 32, 0},
-    {"Up", 0, 72},    {"Down", 0, 80}, {"Left", 0, 75},     {"Right", 0, 77}, {"Home", 0, 71},
-    {"End", 0, 79},   {"PgUp", 0, 73}, {"PgDn", 0, 81},     {"Ins", 0, 82},   {"Del", 0, 83},
-    {"F1", 0, 59},    {"F2", 0, 60},   {"F3", 0, 61},       {"F4", 0, 62},    {"F5", 0, 63},
-    {"F6", 0, 64},    {"F7", 0, 65},   {"F8", 0, 66},       {"F9", 0, 67},    {"F10", 0, 68},
-    {"F11", 0, 133},  {"F12", 0, 134},
-};
 
 bool SameWord(std::string_view a, const char* b) {
     return a.size() == strlen(b) && strncasecmp(a.data(), b, a.size()) == 0;
@@ -164,13 +150,13 @@ bool ParseKeyName(std::string_view name, uint8_t* character, uint8_t* extended) 
         *extended = 0;
         return true;
     }
-    for (const KeyName& k : KeyNames)
-        if (SameWord(name, k.name)) {
-            *character = k.character;
-            *extended = k.extended;
-            return true;
-        }
-    return false;
+    if (SameWord(name, "Space")) {
+        *character = 32;
+        *extended = 0;
+        return true;
+    }
+    KeyPress press;
+    return KeyOfScriptName(name, &press) && KeystrokeOf(press, character, extended);
 }
 
 namespace {

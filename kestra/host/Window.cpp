@@ -6,6 +6,7 @@
 #include "graphics/Screen.h"
 #include "host/Cp437.h"
 #include "host/HostState.h"
+#include "host/KeyMap.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -162,81 +163,76 @@ void ToggleFullscreen() {
     Dirty = true;
 }
 
-// Extended codes of the function keys: plain, with Shift, with Ctrl, with Alt.
-uint8_t FunctionKeyCode(int n, SDL_Keymod mods) {
-    static constexpr uint8_t F11[4] = {133, 135, 137, 139}, F12[4] = {134, 136, 138, 140};
-    int set = (mods & KMOD_ALT) ? 3 : (mods & KMOD_CTRL) ? 2 : (mods & KMOD_SHIFT) ? 1 : 0;
-    if (n <= 10) return static_cast<uint8_t>((set == 0 ? 59 : 84 + (set - 1) * 10) + n - 1);
-    return n == 11 ? F11[set] : F12[set];
-}
-
-// The keystroke of a key that gives no text (text keys arrive as SDL_TEXTINPUT).
-bool KeystrokeOf(const SDL_Keysym& key, uint8_t* character, uint8_t* extended) {
-    SDL_Keymod mods = static_cast<SDL_Keymod>(key.mod);
-    bool ctrl = mods & KMOD_CTRL, alt = mods & KMOD_LALT, numLock = mods & KMOD_NUM;
-    *character = 0;
-    *extended = 0;
-    SDL_Keycode k = key.sym;
-    // The keypad without Num Lock moves like the grey keys.
-    if (!numLock) {
-        switch (k) {
-        case SDLK_KP_7: k = SDLK_HOME; break;
-        case SDLK_KP_8: k = SDLK_UP; break;
-        case SDLK_KP_9: k = SDLK_PAGEUP; break;
-        case SDLK_KP_4: k = SDLK_LEFT; break;
-        case SDLK_KP_6: k = SDLK_RIGHT; break;
-        case SDLK_KP_1: k = SDLK_END; break;
-        case SDLK_KP_2: k = SDLK_DOWN; break;
-        case SDLK_KP_3: k = SDLK_PAGEDOWN; break;
-        case SDLK_KP_0: k = SDLK_INSERT; break;
-        case SDLK_KP_PERIOD: k = SDLK_DELETE; break;
-        default: break;
+// The key of the PC keyboard that an SDL key without text stands for (text keys arrive as
+// SDL_TEXTINPUT); false for a key that has none.
+bool PcKeyOf(SDL_Keycode k, KeyPress* press) {
+    static constexpr struct {
+        SDL_Keycode sdl;
+        PcKey key;
+    } Keys[] = {
+        {SDLK_RETURN, PcKey::Enter},
+        {SDLK_KP_ENTER, PcKey::Enter},
+        {SDLK_ESCAPE, PcKey::Escape},
+        {SDLK_BACKSPACE, PcKey::Backspace},
+        {SDLK_TAB, PcKey::Tab},
+        {SDLK_HOME, PcKey::Home},
+        {SDLK_UP, PcKey::Up},
+        {SDLK_PAGEUP, PcKey::PageUp},
+        {SDLK_LEFT, PcKey::Left},
+        {SDLK_RIGHT, PcKey::Right},
+        {SDLK_END, PcKey::End},
+        {SDLK_DOWN, PcKey::Down},
+        {SDLK_PAGEDOWN, PcKey::PageDown},
+        {SDLK_INSERT, PcKey::Insert},
+        {SDLK_DELETE, PcKey::Delete},
+    };
+    for (const auto& key : Keys)
+        if (key.sdl == k) {
+            press->key = key.key;
+            return true;
         }
-    }
-    switch (k) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: *character = ctrl ? 10 : 13; return true;
-    case SDLK_ESCAPE: *character = 27; return true;
-    case SDLK_BACKSPACE: *character = ctrl ? 127 : 8; return true;
-    case SDLK_TAB:
-        if (mods & KMOD_SHIFT)
-            *extended = 15;
-        else
-            *character = 9;
-        return true;
-    case SDLK_HOME: *extended = ctrl ? 119 : 71; return true;
-    case SDLK_UP: *extended = 72; return true;
-    case SDLK_PAGEUP: *extended = ctrl ? 132 : 73; return true;
-    case SDLK_LEFT: *extended = ctrl ? 115 : 75; return true;
-    case SDLK_RIGHT: *extended = ctrl ? 116 : 77; return true;
-    case SDLK_END: *extended = ctrl ? 117 : 79; return true;
-    case SDLK_DOWN: *extended = 80; return true;
-    case SDLK_PAGEDOWN: *extended = ctrl ? 118 : 81; return true;
-    case SDLK_INSERT: *extended = 82; return true;
-    case SDLK_DELETE: *extended = 83; return true;
-    default: break;
-    }
     if (k >= SDLK_F1 && k <= SDLK_F12) {
-        *extended = FunctionKeyCode(k - SDLK_F1 + 1, mods);
+        *press = {PcKey::Function, static_cast<int>(k - SDLK_F1) + 1};
         return true;
     }
-    if (k >= SDLK_a && k <= SDLK_z && ctrl && !alt) {
-        *character = static_cast<uint8_t>(k - SDLK_a + 1); // Ctrl+A = 1 ... Ctrl+Z = 26
+    if (k >= SDLK_a && k <= SDLK_z) {
+        *press = {PcKey::Letter, static_cast<int>(k - SDLK_a)};
         return true;
     }
-    if (alt && !ctrl) {
-        // Alt with a letter or digit gives the key's scan code as an extended code.
-        static constexpr uint8_t Letters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                                49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-        if (k >= SDLK_a && k <= SDLK_z)
-            *extended = Letters[k - SDLK_a];
-        else if (k >= SDLK_1 && k <= SDLK_9)
-            *extended = static_cast<uint8_t>(120 + k - SDLK_1);
-        else if (k == SDLK_0)
-            *extended = 129;
-        return *extended != 0;
+    if (k >= SDLK_0 && k <= SDLK_9) {
+        *press = {PcKey::Digit, static_cast<int>(k - SDLK_0)};
+        return true;
     }
     return false;
+}
+
+// The keypad without Num Lock moves like the grey keys.
+SDL_Keycode GreyKeyOf(SDL_Keycode k) {
+    switch (k) {
+    case SDLK_KP_7: return SDLK_HOME;
+    case SDLK_KP_8: return SDLK_UP;
+    case SDLK_KP_9: return SDLK_PAGEUP;
+    case SDLK_KP_4: return SDLK_LEFT;
+    case SDLK_KP_6: return SDLK_RIGHT;
+    case SDLK_KP_1: return SDLK_END;
+    case SDLK_KP_2: return SDLK_DOWN;
+    case SDLK_KP_3: return SDLK_PAGEDOWN;
+    case SDLK_KP_0: return SDLK_INSERT;
+    case SDLK_KP_PERIOD: return SDLK_DELETE;
+    default: return k;
+    }
+}
+
+// The keystroke of a key that gives no text, by the keyboard's table (host/KeyMap.h).
+bool KeystrokeOf(const SDL_Keysym& key, uint8_t* character, uint8_t* extended) {
+    SDL_Keymod mods = static_cast<SDL_Keymod>(key.mod);
+    KeyPress press;
+    if (!PcKeyOf((mods & KMOD_NUM) ? key.sym : GreyKeyOf(key.sym), &press)) return false;
+    press.shift = mods & KMOD_SHIFT;
+    press.ctrl = mods & KMOD_CTRL;
+    press.alt = mods & KMOD_ALT;
+    press.altGraph = (mods & KMOD_RALT) && !(mods & KMOD_LALT);
+    return KeystrokeOf(press, character, extended);
 }
 
 void TypeText(const char* utf8) {

@@ -65,6 +65,8 @@ std::vector<ScreenTrace> ParseTrace(const std::string& trace) {
 std::string WalkDisagrees(const ScreenTrace& screen, bool whole) {
     if (SplitScreenName(screen.name).kind != ScreenKind::Script) return std::string();
     ScreenFacts facts = WalkScreenScript(screen.name);
+    // The walk cannot tell which lines such a screen executes.
+    if (facts.modeDependent) return std::string();
     std::set<std::string> walked = WalkTargets(facts);
     std::string wrong;
     for (const std::string& t : screen.offered)
@@ -112,9 +114,11 @@ std::string RandomScript(unsigned seed, const std::vector<std::string>& names) {
         case 4: s += "ti" + numbers(2) + " DEFAULT\r\nJ " + target(); break;
         case 5: s += "te10 10 DEFAULT\r\nJ " + target() + (pick(3) ? "\r\n~" : ""); break;
         case 6:
-            // A block turned inside out takes no path: the lines are executed.
-            s += std::string(pick(2) ? "KA0 0 9 9 0" : "KA9 9 0 0 0") + "\r\n5 5\r\nJ " + target() +
-                 (pick(2) ? "\r\n" : "");
+            // A block turned inside out or empty takes no path: the lines are executed.
+            s += std::string(pick(2)   ? "KA0 0 9 9 0"
+                             : pick(2) ? "KA9 9 0 0 0"
+                                       : "KA5 5 5 9 0") +
+                 "\r\n5 5\r\nJ " + target() + (pick(2) ? "\r\n" : "");
             break;
         case 7: s += "Q\r\nJ " + target() + "\r\ny" + target(); break;
         case 8: s += "S440 1\r\nS0 1\r\nJ " + target(); break;

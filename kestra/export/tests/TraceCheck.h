@@ -19,7 +19,8 @@ std::vector<ScreenTrace> ParseTrace(const std::string& trace);
 // Walks the screen (a script of the current folder) and says what disagrees with its
 // trace: a target the run told or took that the walk does not report, and, when the run
 // went through the whole screen, a target the walk reports that the run never told.
-// Empty when they agree; screens that are no scripts are not walked.
+// Empty when they agree; screens that are no scripts are not walked, and those whose lines
+// depend on the video mode are not held to their run.
 std::string WalkDisagrees(const ScreenTrace& screen, bool whole);
 
 // A screen file of random lines in the script language (CR LF line ends): every command,

@@ -1,9 +1,11 @@
 // The trace of a run (--trace): what it says for each executed line, and the walk of the
 // export held to it: every target a screen's run told or took is one the walk reports, and
 // every target the walk reports is one the run told, for the demo and generated scripts.
+#include <cstdio>
 #include <filesystem>
 
 #include "TraceCheck.h"
+#include "testing/child_process.h"
 #include "testing/headless_kestra.h"
 
 namespace fs = std::filesystem;
@@ -17,12 +19,19 @@ class TraceTest : public HeadlessTest {
         EXPECT_EQ(r.status, status) << r.err;
         return Read("trace.txt");
     }
-    // Each screen of the trace against the walk, in the run's folder.
+    // Each screen of the trace against the walk, in the run's folder. The walk runs in a
+    // child of its own: the export takes the presentation's folder once per process.
     void ExpectWalkAgrees(const std::string& trace, bool lastWhole) {
-        folder->Enter();
-        std::vector<ScreenTrace> screens = ParseTrace(trace);
-        for (size_t i = 0; i < screens.size(); i++)
-            EXPECT_EQ(WalkDisagrees(screens[i], lastWhole || i + 1 < screens.size()), "") << trace;
+        ChildResult walk = RunForked([&] {
+            folder->Enter();
+            std::vector<ScreenTrace> screens = ParseTrace(trace);
+            for (size_t i = 0; i < screens.size(); i++)
+                std::fputs(WalkDisagrees(screens[i], lastWhole || i + 1 < screens.size()).c_str(),
+                           stdout);
+            return 0;
+        });
+        EXPECT_EQ(walk.status, 0) << walk.err;
+        EXPECT_EQ(walk.out, "") << trace;
     }
 };
 

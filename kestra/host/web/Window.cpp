@@ -1,11 +1,13 @@
 // The display in a web page: the screen on view drawn into the canvas (id "screen") at
 // the mode's resolution, shown by the page at 4:3 with sharp pixels; the page's keyboard
-// and mouse events come through a queue that the page fills (web/player.js turns them
-// into BIOS keystrokes, text and pointer moves) and that is emptied at every poll.
+// and mouse events come through a queue that the page fills (keystrokes, text and pointer
+// moves) and that is emptied at every poll. The page asks WebKeystroke for the keystroke
+// of each key it is given, so that keys map by the window's table (host/KeyMap.h).
 #include "graphics/Screen.h"
 #include "host/Cp437.h"
 #include "host/Host.h"
 #include "host/HostState.h"
+#include "host/KeyMap.h"
 
 #include <cstdint>
 #include <emscripten.h>
@@ -161,6 +163,20 @@ void WindowIdle(uint32_t ms) {
     if (Open && Changed()) Present();
     emscripten_sleep(ms);
     WindowPump();
+}
+
+// The keystroke of the key that the browser names key and code (KeyboardEvent's), with
+// Shift (1), Ctrl (2) and Alt (4) in modifiers: the character, plus the extended code times
+// 256; -1 for a key that gives none (a text key).
+extern "C" EMSCRIPTEN_KEEPALIVE int WebKeystroke(const char* key, const char* code, int modifiers) {
+    KeyPress press;
+    uint8_t character, extended;
+    if (!KeyOfPageName(key, code, &press)) return -1;
+    press.shift = modifiers & 1;
+    press.ctrl = modifiers & 2;
+    press.alt = modifiers & 4;
+    if (!KeystrokeOf(press, &character, &extended)) return -1;
+    return character | extended << 8;
 }
 
 // The page cannot move the system's pointer; the program's own pointer moves, and the

@@ -1,0 +1,64 @@
+// Fuzzing the export's walk against the interpreter: any bytes as three screen files (A,
+// then B and C after lines made of "#"), played by the kestra program headless with a
+// trace and keys, clicks and Enter for every request; every target a screen's run told or
+// took must be one the walk reports, and, for a screen the run went through, every target
+// the walk reports must be one the run told.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "TraceCheck.h"
+#include "testing/child_process.h"
+#include "testing/temp_folder.h"
+
+namespace {
+
+const std::string& Input() {
+    static const std::string input = [] {
+        std::string s;
+        for (int i = 0; i < 40; i++)
+            s += "key Esc\nkey A\nkey Enter\nclick 320 175\nkey x\n";
+        return s;
+    }();
+    return input;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static TempFolder folder;
+    static bool entered = (folder.Enter(), true);
+    (void)entered;
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const char* const names[] = {"A", "B", "C"};
+    for (const char* name : names) {
+        size_t end = bytes.find("\n#\n");
+        WriteFile(folder.Path(name), bytes.substr(0, end));
+        bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 3);
+    }
+    WriteFile(folder.Path("input.txt"), Input());
+    std::remove(folder.Path("trace.txt").c_str());
+
+    ChildOptions run;
+    run.folder = folder.Path();
+    run.seconds = 60;
+    ChildResult r = RunChild(
+        {KESTRA_BIN, "--headless", "--input", "input.txt", "--trace", "trace.txt", "--", "A"}, run);
+    if (r.timedOut) {
+        std::fprintf(stderr, "kestra did not end\n");
+        std::abort();
+    }
+    // A run whose input ended stopped inside its last screen, where "l" may replay lines
+    // from wherever its buffer began: that screen is not held to the walk.
+    std::vector<ScreenTrace> screens = ParseTrace(ReadFile(folder.Path("trace.txt")));
+    size_t held = r.status == 0 || screens.empty() ? screens.size() : screens.size() - 1;
+    for (size_t i = 0; i < held; i++) {
+        std::string wrong = WalkDisagrees(screens[i], true);
+        if (wrong.empty()) continue;
+        std::fprintf(stderr, "%s", wrong.c_str());
+        std::abort();
+    }
+    return 0;
+}
