@@ -270,6 +270,10 @@ bool current_directory(char* cwd, int size) {
 
 } // namespace
 
+bool dos_host_directory(char* out, int out_size) {
+    return current_directory(out, out_size);
+}
+
 bool dos_current_directory(char* out, int out_size) {
     char cwd[PATH_SIZE];
     if (!current_directory(cwd, sizeof cwd) || out_size < 4) return false;

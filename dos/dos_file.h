@@ -64,6 +64,8 @@ bool dos_set_attributes(const char* name, int attributes);
 // The current drive and directory in DOS form: "C:\" followed by the directory path with
 // backslashes, always ending in a backslash. False when it does not fit.
 bool dos_current_directory(char* out, int out_size);
+// The current directory as the host names it (an absolute path).
+bool dos_host_directory(char* out, int out_size);
 
 // A file's identity (device and inode), to compare with many files after one look-up.
 struct dos_file_id {

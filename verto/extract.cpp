@@ -89,6 +89,16 @@ int finish_file(const data_result& data) {
     return EXTRACT_GO_ON;
 }
 
+// The record's bytes to standard output, checked; a mismatch is said on stderr.
+int write_to_stdout(int64_t position) {
+    data_result data;
+    int result = extract_data(&record, position + RECORD_HEADER_SIZE, 1, false, &data);
+    if (result == DATA_READ_ERROR || result == DATA_WRITE_ERROR) return data_failed(result);
+    if (result != DATA_DONE || !data_intact(&record, &data))
+        report_problem("Corrupted data in %s", record.name);
+    return EXTRACT_GO_ON;
+}
+
 } // namespace
 
 int extract_record() {
@@ -101,6 +111,8 @@ int extract_record() {
         report_problem("Damaged record %s in archive", number);
         return EXTRACT_STOP;
     }
+    if (!record_selected(record.name)) return EXTRACT_GO_ON;
+    if (to_stdout) return write_to_stdout(position);
     if (!name_is_safe(record.name)) {
         report_problem("Unsafe file name in archive: %s", record.name);
         acknowledge();

@@ -13,8 +13,8 @@ const char* method_name(uint16_t method) {
 }
 
 // Walks the records from the first one: calls back through the result of visit for each
-// record read; returns whether the walk reached the end of the records (a damaged record
-// stops it first, with its message).
+// record read that the NAMEs select; returns whether the walk reached the end of the
+// records (a damaged record stops it first, with its message).
 template <typename Visit> bool walk_all(Visit visit) {
     walk_start(&walk, &archive, header_position + ARCHIVE_HEADER_SIZE);
     for (;;) {
@@ -27,8 +27,14 @@ template <typename Visit> bool walk_all(Visit visit) {
             run_failed = true;
             return false;
         }
-        if (!visit(position, record)) return false;
+        if (record_selected(record.name) && !visit(position, record)) return false;
     }
+}
+
+// The packed size as a share of the size, or nothing for no bytes at all.
+void ratio_text(char* out, uint64_t packed, uint64_t size) {
+    out[0] = 0;
+    if (size) text_format(out, 8, "%u%%", unsigned(packed * 100 / size));
 }
 
 // After a walk to the end: the incomplete archive is a problem line.
@@ -38,6 +44,7 @@ void report_end(bool reached_end) {
         print_line(2, "%s", problem);
         run_failed = true;
     }
+    if (!names_all_matched()) run_failed = true;
 }
 
 } // namespace
@@ -55,29 +62,44 @@ int show_info(const char* path, const char* kind) {
     return 0;
 }
 
-int list_archive() {
-    uint64_t packed = 0;
-    print_line(1, "%-13s %10s  %-6s %10s  %-10s %-8s  %s", "Name", "Size", "Method", "Packed",
-               "Date", "Time", "Attr");
-    bool end = walk_all([&](int64_t, const file_record& r) {
-        char name[RECORD_NAME_SIZE + 1];
+int list_archive(bool names_only, bool verbose) {
+    uint64_t packed = 0, size = 0;
+    unsigned count = 0;
+    const char* extra = verbose ? "  CRC   Ratio      Start" : "";
+    if (!names_only)
+        print_line(1, "%-13s %10s  %-6s %10s  %-10s %-8s  %s%s", "Name", "Size", "Method", "Packed",
+                   "Date", "Time", "Attr", extra);
+    bool end = walk_all([&](int64_t position, const file_record& r) {
+        char name[RECORD_NAME_SIZE + 1], ratio[8], more[40] = "";
         shown_name(r.name, name, sizeof name);
+        if (names_only) {
+            print_line(1, "%s", name);
+            return true;
+        }
         unsigned time = r.time_stamp & 0xFFFF, date = r.time_stamp >> 16;
         uint32_t data = r.record_length - RECORD_HEADER_SIZE;
         packed += data;
+        size += r.file_size;
+        count++;
+        ratio_text(ratio, data, r.file_size);
+        if (verbose)
+            text_format(more, sizeof more, "  %04X %6s %10lu", unsigned(r.crc), ratio,
+                        (unsigned long)position);
         unsigned a = r.attributes;
-        print_line(1, "%-13s %10lu  %-6s %10lu  %04u-%02u-%02u %02u:%02u:%02u  %c%c%c%c", name,
+        print_line(1, "%-13s %10lu  %-6s %10lu  %04u-%02u-%02u %02u:%02u:%02u  %c%c%c%c%s", name,
                    (unsigned long)r.file_size, method_name(r.method), (unsigned long)data,
                    (date >> 9) + 1980, date >> 5 & 15, date & 31, time >> 11, time >> 5 & 63,
                    (time & 31) * 2, a & 0x01 ? 'R' : '-', a & 0x02 ? 'H' : '-',
-                   a & 0x04 ? 'S' : '-', a & 0x20 ? 'A' : '-');
+                   a & 0x04 ? 'S' : '-', a & 0x20 ? 'A' : '-', more);
         return true;
     });
-    unsigned ratio = walk.bytes ? unsigned(packed * 100 / walk.bytes) : 100;
-    char files[16];
-    text_format(files, sizeof files, "%u files", unsigned(walk.records));
-    print_line(1, "%-13s %10lu  %-6s %10lu  %u%%", files, (unsigned long)walk.bytes, "",
-               (unsigned long)packed, ratio);
+    if (!names_only) {
+        char files[16], ratio[8];
+        text_format(files, sizeof files, "%u files", count);
+        ratio_text(ratio, packed, size);
+        print_line(1, "%-13s %10lu  %-6s %10lu  %s", files, (unsigned long)size, "",
+                   (unsigned long)packed, ratio);
+    }
     report_end(end);
     return run_failed ? 1 : 0;
 }

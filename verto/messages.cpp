@@ -9,7 +9,7 @@
 
 namespace {
 
-enum { LINE_SIZE = 600, WINDOW_WIDTH = 35 };
+enum { LINE_SIZE = 600, WINDOW_WIDTH = 35, TEXT_SIZE = 128 };
 
 void write_all(int fd, const char* p, int n) {
     while (n > 0) {
@@ -22,7 +22,7 @@ void write_all(int fd, const char* p, int n) {
 
 // The message with the name as it may be shown.
 int format_message(char* text, int size, const char* format, const char* name) {
-    char shown[128];
+    char shown[LINE_SIZE - 80];
     shown_name(name, shown, sizeof shown);
     return text_format(text, size, format, shown);
 }
@@ -37,6 +37,21 @@ void print_line(int fd, const char* format, ...) {
     va_end(args);
     text[n++] = '\n';
     write_all(fd, text, n);
+}
+
+void print_name_line(const char* format, const char* name) {
+    char text[LINE_SIZE - 1];
+    format_message(text, sizeof text, format, name);
+    print_line(2, "%s", text);
+}
+
+void note_line(const char* format, const char* name) {
+    char text[TEXT_SIZE];
+    format_message(text, sizeof text, format, name);
+    if (console_on_terminal())
+        console_keep_message(text);
+    else
+        print_line(2, "%s", text);
 }
 
 void show_centred(const char* format, const char* name) {
@@ -74,6 +89,8 @@ void report_fatal(const char* format, const char* name) {
         print_line(2, "%s", text);
         return;
     }
+    // As plain lines, not behind the percentage on its line.
+    if (!console_on_terminal()) console_write("\n");
     console_write(text);
     console_flush();
     console_keep_message(text);
@@ -85,6 +102,10 @@ bool answer_yes() {
 }
 
 bool ask_overwrite(const char* name) {
+    if (no_overwrite) {
+        note_line("%s exists, not replaced", name);
+        return false;
+    }
     if (assume_yes) return true;
     if (quiet) {
         char text[128];

@@ -1,7 +1,9 @@
 // The extractor's command line. Without arguments it does what the DOS extractor did;
 // with arguments it takes Linux-style options, for its own archive or for another one,
-// such as an archive written for DOS, which no Linux system can run.
+// such as an archive written for DOS, which no Linux system can run, and NAMEs that
+// select the records to act on.
 #include "dos/dos_file.h"
+#include "dos/dos_find.h"
 #include "verto/verto.h"
 #include "verto/verto_state.h"
 
@@ -11,30 +13,43 @@
 
 bool quiet;
 bool assume_yes;
+bool no_overwrite;
+bool to_stdout;
+const char* target;
 
 namespace {
 
+enum { MAX_NAMES = 256 };
+
 struct Options {
-    bool list, check, info, help, version;
-    const char* target;
+    bool list, check, info, help, version, verbose, names;
     const char* archive;
     const char* bad; // the first argument not understood
 };
 
+// The NAME arguments, and whether each selected a record.
+const char* names[MAX_NAMES];
+bool matched[MAX_NAMES];
+int name_count;
+
+// Short: every byte of it is in every archive (docs/archives.md says it at length).
 const char* const USAGE[] = {
-    "Usage: %s [OPTIONS] [ARCHIVE]",
-    "Without arguments, expands the archive this program carries into the current directory.",
-    "With ARCHIVE, reads that archive instead (also one written for DOS).",
-    "  --list        list the files: name, size, method, packed size, date, attributes",
-    "  --check       decode every file and compare its check value; write nothing",
-    "  --info        show the archive header",
-    "  --target DIR  expand into DIR, created when missing",
-    "  --quiet       no screens; one line per problem on stderr",
-    "  --yes         answer Y to every question; corrupted data is an error",
-    "  --help        show this text",
-    "  --version     show the version",
-    "VERTO_WORKERS=N: decode on N processes (default: one per processor).",
-    "Exit status: 0 all intact or declined, 1 a failure or corrupted data, 2 bad arguments.",
+    "Usage: %s [OPTIONS] [ARCHIVE] [NAME...]",
+    "Expands the archive behind this program (or ARCHIVE, also a DOS one) into the current",
+    "folder. NAMEs (DOS wildcards: *.TXT) select the files for every option.",
+    "  --list [--verbose]  the files [with check value, ratio, start]",
+    "  --names             the names alone, one a line",
+    "  --check             check every file, write nothing",
+    "  --info              the archive header",
+    "  --target DIR        expand into DIR (created)",
+    "  -p, --stdout        the files' bytes to standard output, checked",
+    "  -n, --no-overwrite  never replace a file, never ask",
+    "  --quiet             no screens; one line per problem on stderr",
+    "  --yes               Y to every question; corrupted data is an error",
+    "  --help, --version",
+    "VERTO_WORKERS=N: N processes. Exit status: 0 intact or declined, 1 a failure,",
+    "corrupted data, a header at odds with the records or a NAME matching nothing, 2 bad",
+    "arguments.",
 };
 
 void usage(int fd, const char* program) {
@@ -43,34 +58,42 @@ void usage(int fd, const char* program) {
         print_line(fd, "%s", USAGE[i]);
 }
 
-bool parse(int argc, char** argv, Options* o) {
+// The flag a command-line argument sets, or null.
+bool* flag_of(const char* a, Options* o) {
+    static const char* const FLAGS[] = {
+        "--list",    "--check", "--info",   "--quiet", "--yes",          "--help", "--version",
+        "--verbose", "--names", "--stdout", "-p",      "--no-overwrite", "-n"};
+    bool* const targets[] = {&o->list,   &o->check,     &o->info,     &quiet,    &assume_yes,
+                             &o->help,   &o->version,   &o->verbose,  &o->names, &to_stdout,
+                             &to_stdout, &no_overwrite, &no_overwrite};
+    for (size_t i = 0; i < sizeof FLAGS / sizeof FLAGS[0]; i++)
+        if (strcmp(a, FLAGS[i]) == 0) return targets[i];
+    return nullptr;
+}
+
+// Without an archive of its own, the first argument that is no option names the archive;
+// the others (all of them, for a program with an archive of its own) are NAMEs.
+bool parse(int argc, char** argv, bool own, Options* o) {
     memset(o, 0, sizeof *o);
     bool options_end = false;
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
+        bool* flag;
         if (options_end || a[0] != '-' || a[1] == 0) {
-            if (o->archive) return (o->bad = a), false;
-            o->archive = a;
+            if (!own && !o->archive)
+                o->archive = a;
+            else if (name_count < MAX_NAMES)
+                names[name_count++] = a;
+            else
+                return (o->bad = a), false;
         } else if (strcmp(a, "--") == 0) {
             options_end = true;
-        } else if (strcmp(a, "--list") == 0) {
-            o->list = true;
-        } else if (strcmp(a, "--check") == 0) {
-            o->check = true;
-        } else if (strcmp(a, "--info") == 0) {
-            o->info = true;
-        } else if (strcmp(a, "--quiet") == 0) {
-            quiet = true;
-        } else if (strcmp(a, "--yes") == 0) {
-            assume_yes = true;
-        } else if (strcmp(a, "--help") == 0) {
-            o->help = true;
-        } else if (strcmp(a, "--version") == 0) {
-            o->version = true;
+        } else if ((flag = flag_of(a, o))) {
+            *flag = true;
         } else if (strcmp(a, "--target") == 0 && i + 1 < argc) {
-            o->target = argv[++i];
+            target = argv[++i];
         } else if (strncmp(a, "--target=", 9) == 0) {
-            o->target = a + 9;
+            target = a + 9;
         } else {
             return (o->bad = a), false;
         }
@@ -84,7 +107,7 @@ bool open_archive(const char* path, bool own, uint32_t own_size, int64_t header_
     archive.handle = own ? dos_open_read(path) : dos_open_read_path(path);
     // A folder, a FIFO or a device is refused when opened: no archive.
     if (archive.handle < 0 && !dos_refused_as_no_file()) {
-        print_line(2, "Unable to open %s", path);
+        print_name_line("Unable to open %s", path);
         return false;
     }
     archive.length = archive.handle < 0 ? -1 : dos_file_length(archive.handle);
@@ -96,34 +119,64 @@ bool open_archive(const char* path, bool own, uint32_t own_size, int64_t header_
             read_archive_header(at))
             return true;
     }
-    print_line(2, own ? "No archive behind this program: %s" : "Not an archive: %s", path);
+    print_name_line(own ? "No archive behind this program: %s" : "Not an archive: %s", path);
     return false;
 }
 
 int run_actions(const Options& o, const char* path, const char* kind) {
     int status = 0;
     if (o.info) status |= show_info(path, kind);
-    if (o.list) status |= list_archive();
+    if (o.list || o.names) status |= list_archive(o.names, o.verbose);
     if (o.check) status |= check_archive();
-    if (o.info || o.list || o.check) return status;
-    if (o.target && !dos_enter_directory(o.target, true)) {
-        print_line(2, "Unable to use the folder %s", o.target);
+    if (o.info || o.list || o.names || o.check) return status;
+    // The bytes go to standard output: no screens and no questions.
+    if (to_stdout) quiet = assume_yes = true;
+    if (target && !to_stdout && !dos_enter_directory(target, true)) {
+        print_name_line("Unable to use the folder %s", target);
         return 1;
     }
     return expand_archive();
 }
 
+// The program carries an archive: its file is longer than its image.
+bool has_own_archive(const char* own_path, uint32_t own_size) {
+    int handle = own_path && own_size ? dos_open_read(own_path) : -1;
+    bool own = handle >= 0 && dos_file_length(handle) > int64_t(own_size);
+    if (handle >= 0) dos_close(handle);
+    return own;
+}
+
 } // namespace
+
+bool record_selected(const char* name) {
+    bool any = name_count == 0;
+    for (int i = 0; i < name_count; i++)
+        if (dos_wildcard_match(names[i], name)) any = matched[i] = true;
+    return any;
+}
+
+bool names_all_matched() {
+    bool all = true;
+    for (int i = 0; i < name_count; i++)
+        if (!matched[i]) {
+            print_name_line("No file in the archive matches %s", names[i]);
+            all = false;
+        }
+    return all;
+}
 
 int verto_main(int argc, char** argv, const char* own_path, uint32_t own_size, int64_t header_at) {
     const char* program = argv[0] ? argv[0] : "verto";
     worker_total = verto_worker_count();
+    quiet = assume_yes = no_overwrite = to_stdout = false;
+    target = nullptr;
+    name_count = 0;
     if (argc <= 1) return verto_run(program, own_path ? own_path : "", own_size);
     reset_run();
-    quiet = assume_yes = false;
     Options o;
-    if (!parse(argc, argv, &o)) {
-        print_line(2, "%s: unknown argument: %s", program, o.bad);
+    bool own = has_own_archive(own_path, own_size);
+    if (!parse(argc, argv, own, &o)) {
+        print_name_line("unknown argument: %s", o.bad);
         usage(2, program);
         return 2;
     }
@@ -135,7 +188,8 @@ int verto_main(int argc, char** argv, const char* own_path, uint32_t own_size, i
         print_line(1, "verto %s", SUITE_VERSION);
         return 0;
     }
-    bool own = !o.archive;
+    memset(matched, 0, sizeof matched);
+    own = !o.archive;
     const char* path = own ? own_path : o.archive;
     if (!path) {
         usage(2, program);

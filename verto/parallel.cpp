@@ -243,7 +243,7 @@ void read_ahead() {
         // tells without asking the system (the name is looked at again in its turn).
         const char* name = job.record.name;
         char path[PATH_SIZE];
-        if (name_is_safe(name) &&
+        if (name_is_safe(name) && record_selected(name) &&
             (dos_listing_lacks(name) ||
              (dos_resolve(name, path, PATH_SIZE, true) && !host_exists(path))))
             queue_job(i, false);
@@ -340,7 +340,7 @@ int verto_worker_count() {
 }
 
 bool parallel_start() {
-    if (worker_total < 2) return false;
+    if (worker_total < 2 || to_stdout) return false;
     long page = syscall(SYS_mmap, 0, sizeof(Shared), PROT_READ | PROT_WRITE,
                         MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (page == long(MAP_FAILED)) return false;

@@ -6,6 +6,7 @@
 #include "dos/console.h"
 #include "dos/dos_file.h"
 #include "dos/dos_name.h"
+#include "dos/temp_file.h"
 #include "dos/text_format.h"
 #include "dos/text_frame.h"
 #include "verto/verto_state.h"
@@ -32,6 +33,8 @@ enum {
     FRAME_ATTR = 0x7F,
     TEXT_ATTR = 0x70,
     DESTINATION_SIZE = 512,
+    DESTINATION_COLUMN = 17, // "   Destination : "
+
     PROBLEM_SIZE = 80,
 };
 
@@ -69,9 +72,15 @@ bool ask_start() {
     console_text_attr(TEXT_ATTR);
     console_clear_window();
     warn_free_space();
-    console_printf("\n\r   Total files : %u \n\r   Total bytes : %lu\n\r   Destination : %s\n\r"
+    // In the window a long destination keeps its end, behind "...", inside the frame.
+    const char* shown = destination;
+    int len = int(strlen(shown)), room = WINDOW_RIGHT - WINDOW_LEFT + 1 - DESTINATION_COLUMN;
+    bool cut = console_on_terminal() && len > room;
+    if (cut) shown += len - (room - 3);
+    console_printf("\n\r   Total files : %u \n\r   Total bytes : %lu\n\r   Destination : %s%s\n\r"
                    "   Start expanding [Y/N]  ",
-                   unsigned(header.file_count), (unsigned long)header.total_bytes, destination);
+                   unsigned(header.file_count), (unsigned long)header.total_bytes, cut ? "..." : "",
+                   shown);
     if (assume_yes) {
         console_flush();
         return true;
@@ -107,6 +116,15 @@ void check_complete(bool show_now) {
         print_line(2, "%s", end_problem);
     else if (show_now)
         report_problem("%s", end_problem);
+}
+
+// The temporary files that killed runs left in the destination go, said in one line.
+void remove_stale_files() {
+    char text[64];
+    int removed = temp_remove_stale(".", "verto");
+    text_format(text, sizeof text, "Removed %d temporary file%s of ended runs", removed,
+                removed == 1 ? "" : "s");
+    if (removed) note_line("%s", text);
 }
 
 void walk_records() {
@@ -183,18 +201,24 @@ int expand_archive() {
     }
     if (!read_archive_header(header_position)) {
         // No archive behind the program (or an unreadable one).
-        report_fatal("Error reading from input file%s", "");
+        report_fatal("No archive behind this program%s", "");
     } else if (!obtain_decoder_block(header.selector)) {
         char number[12];
         text_format(number, sizeof number, "%u", unsigned(header.selector));
         report_fatal("Archive header names an unknown window selector: %s", number);
     } else {
-        if (!dos_current_directory(destination, sizeof destination)) strcpy(destination, "?");
+        // The folder as the user named it, or as the system shows it.
+        if (target)
+            shown_name(target, destination, sizeof destination);
+        else if (!dos_host_directory(destination, sizeof destination))
+            strcpy(destination, "?");
         if (ask_start()) {
             if (!quiet) console_cursor_shape(0x20, 0);
+            if (!to_stdout) remove_stale_files();
             dos_listing_start();
             walk_records();
             dos_listing_end();
+            if (!names_all_matched()) run_failed = true;
         }
     }
     if (!quiet) console_restore_screen(&entry_screen);

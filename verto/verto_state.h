@@ -10,8 +10,15 @@
 #include <stdint.h>
 
 // ---- how the run was asked for (options.cpp) ----
-extern bool quiet;      // no screens: problems as lines on stderr
-extern bool assume_yes; // every question answered Y; corrupted data is an error
+extern bool quiet;         // no screens: problems as lines on stderr
+extern bool assume_yes;    // every question answered Y; corrupted data is an error
+extern bool no_overwrite;  // an existing file is never replaced, nor asked about
+extern bool to_stdout;     // the files' bytes go to standard output, nothing to the folder
+extern const char* target; // the folder given to unpack into, or null
+// The NAME arguments (DOS wildcards) that select records; none selects every record.
+bool record_selected(const char* name);
+// After a walk: each NAME that matched no record is reported; false when one did not.
+bool names_all_matched();
 
 // ---- run state of one extraction (verto.cpp) ----
 enum { TITLE_SIZE = 64 };
@@ -92,7 +99,7 @@ void report_fatal(const char* format, const char* name);
 // Reads a key: true for Y or y.
 bool answer_yes();
 // The questions, as the screen asks them (or a line on stderr when quiet); assume_yes
-// answers Y without asking.
+// answers Y without asking; no_overwrite answers N without asking, with a line.
 bool ask_overwrite(const char* name);
 // Corrupted data: true when the user keeps the file (never with assume_yes, where it is an
 // error). Either way the message stays for the normal screen.
@@ -101,8 +108,14 @@ bool ask_keep_corrupted(const char* name);
 void acknowledge();
 // A formatted line to a file descriptor (1 or 2), bytes as they are.
 void print_line(int fd, const char* format, ...);
+// A line on stderr about a name (a path, an argument), shown with '?' for control bytes.
+void print_name_line(const char* format, const char* name);
+// A line that stays: on stderr, or on a terminal kept for the normal screen.
+void note_line(const char* format, const char* name);
 
 // ---- the options' actions (listing.cpp) ----
-int list_archive();
+// The files, or (names_only) their names alone; verbose adds each record's check value,
+// ratio and position.
+int list_archive(bool names_only, bool verbose);
 int check_archive();
 int show_info(const char* path, const char* kind);

@@ -187,7 +187,7 @@ TEST_F(TerminalTest, ExtractorEndScreenAndAnError) {
     tmux_->Type(BinPath("verto"));
     tmux_->Keys("Enter");
     ExpectGivenBack("1");
-    EXPECT_TRUE(Contains(tmux_->Screen(), "Error reading from input file"));
+    EXPECT_TRUE(Contains(tmux_->Screen(), "No archive behind this program"));
 }
 
 // A run that ends on a failure says what failed and for which file in its window and again

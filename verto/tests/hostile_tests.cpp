@@ -153,7 +153,7 @@ TEST_F(HostileTest, FailuresSaySo) {
         {"more files counted", PackHeader(1, 5) + a + c, "Archive is incomplete: 2 of 5 files"},
         {"more bytes counted", PackHeader(100000, 2) + a + c,
          "Archive is incomplete: 520 of 100000 bytes"},
-        {"no header", Bytes("abc"), "Error reading from input file"},
+        {"no header", Bytes("abc"), "No archive behind this program"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

@@ -119,8 +119,7 @@ TEST_F(OptionsTest, CheckFindsADamagedByteInEveryFile) {
 TEST_F(OptionsTest, TargetFolderIsCreated) {
     ProgramResult r = Verto({"--target", "deep/er/out", "--yes", "ARCH.EXE"});
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(Contains(r.out, "Destination : C:")) << r.out;
-    EXPECT_TRUE(Contains(r.out, "\\deep\\er\\out\\")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "Destination : deep/er/out\n")) << r.out;
     for (const char* n : {"text.txt", "noise.bin", "empty", "records.csv"})
         EXPECT_EQ(ReadFile(std::string("deep/er/out/") + n), ReadFile(std::string("src/") + n));
     // The archive run as a program takes the options too; --target= joins the value.
@@ -169,16 +168,97 @@ TEST_P(ArgumentsTest, StatusAndText) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArgumentsTest,
     ::testing::Values(
-        ArgumentCase{"Help", {"--help"}, 0, "  --target DIR  expand into DIR"},
+        ArgumentCase{"Help", {"--help"}, 0, "  --target DIR        expand into DIR"},
         ArgumentCase{"Unknown", {"--frobnicate", "ARCH.EXE"}, 2, "unknown argument: --frobnicate"},
         ArgumentCase{"ShortOption", {"-l", "ARCH.EXE"}, 2, "Usage: "},
-        ArgumentCase{"TwoArchives", {"ARCH.EXE", "ARCH.EXE"}, 2, "unknown argument: ARCH.EXE"},
+        ArgumentCase{"NameMatchingNothing",
+                     {"--list", "ARCH.EXE", "*.none"},
+                     1,
+                     "No file in the archive matches *.none"},
         ArgumentCase{"TargetWithoutFolder", {"ARCH.EXE", "--target"}, 2, "unknown argument"},
         ArgumentCase{"Missing", {"--list", "NONE.EXE"}, 1, "Unable to open NONE.EXE"},
         ArgumentCase{"Folder", {"--list", "src"}, 1, "Not an archive: src"},
         ArgumentCase{
             "NotAnArchive", {"--check", "src/text.txt"}, 1, "Not an archive: src/text.txt"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// NAMEs select the records, as DOS wildcards, for extraction, --list, --names and --check
+// alike; a NAME that matches nothing is said and fails the run.
+TEST_F(OptionsTest, NamesSelectTheFiles) {
+    ProgramResult r = Verto({"--yes", "--quiet", "--target", "out", "ARCH.EXE", "*.TXT", "EMPTY"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator("out"))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"empty", "text.txt"}));
+    r = Verto({"--names", "ARCH.EXE", "*.csv", "n*"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "noise.bin\nrecords.csv\n");
+    r = Verto({"--list", "ARCH.EXE", "text.*"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(Lines(r.out).size(), 3u) << r.out;
+    EXPECT_TRUE(Contains(Lines(r.out).back(), "1 files")) << r.out;
+    r = Verto({"--check", "ARCH.EXE", "*.bin", "none.*"});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(Contains(r.out, "Checked 1 files: all intact")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "No file in the archive matches none.*")) << r.out;
+}
+
+// --stdout: the named files' bytes, checked, on standard output; nothing in the folder.
+TEST_F(OptionsTest, StdoutGivesTheBytesAndWritesNothing) {
+    ProgramResult r = Verto({"-p", "ARCH.EXE", "records.csv", "text.txt"});
+    EXPECT_EQ(r.status, 0) << r.out.substr(0, 200);
+    // In the archive's order.
+    EXPECT_EQ(r.out, ReadFile("src/records.csv") + ReadFile("src/text.txt"));
+    Bytes a = archive_;
+    const Record& rec = parsed_.records.back();
+    a[rec.offset + RECORD_HEADER_SIZE + 20] ^= 1;
+    WriteBytes("BAD.EXE", a);
+    r = Verto({"--stdout", "BAD.EXE", rec.header.name});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.out, std::string("Corrupted data in ") + rec.header.name)) << r.out;
+    for (auto& e : fs::directory_iterator("."))
+        EXPECT_TRUE(e.path().filename() == "ARCH.EXE" || e.path().filename() == "BAD.EXE" ||
+                    e.path().filename() == "src")
+            << e.path();
+}
+
+// --no-overwrite: no existing file is replaced, none asked about, each said on a line.
+TEST_F(OptionsTest, NoOverwriteKeepsEveryExistingFile) {
+    MakeDir("out");
+    MakeFile("out/text.txt", "mine");
+    MakeFile("out/EMPTY", "mine too");
+    ProgramResult r = Verto({"-n", "--target", "out", "ARCH.EXE"}, "y");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(Contains(r.out, "Overwrite")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "text.txt exists, not replaced\n")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "empty exists, not replaced\n")) << r.out;
+    EXPECT_EQ(ReadFile("out/text.txt"), "mine");
+    EXPECT_EQ(ReadFile("out/EMPTY"), "mine too");
+    EXPECT_EQ(ReadFile("out/records.csv"), ReadFile("src/records.csv"));
+}
+
+// --list --verbose: each record's check value, ratio and start besides.
+TEST_F(OptionsTest, VerboseListShowsCheckValuesRatiosAndStarts) {
+    ProgramResult r = Verto({"--list", "--verbose", "ARCH.EXE"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), parsed_.records.size() + 2) << r.out;
+    for (size_t i = 0; i < parsed_.records.size(); i++) {
+        const Record& rec = parsed_.records[i];
+        char more[64] = "";
+        if (rec.header.file_size)
+            snprintf(more, sizeof more, "  %04X %5zu%% %10zu", rec.header.crc,
+                     rec.data.size() * 100 / rec.header.file_size, rec.offset);
+        else
+            snprintf(more, sizeof more, "  %04X %6s %10zu", rec.header.crc, "", rec.offset);
+        EXPECT_TRUE(lines[i + 1].size() > strlen(more) &&
+                    lines[i + 1].substr(lines[i + 1].size() - strlen(more)) == more)
+            << lines[i + 1] << "\n"
+            << more;
+    }
+}
 
 // Archives written for DOS: the same header and records behind an 18,168-byte DOS program.
 TEST_F(OptionsTest, OldStyleArchive) {
@@ -259,7 +339,7 @@ TEST_F(OptionsTest, TooLittleSpaceIsSaid) {
     EXPECT_TRUE(Contains(r.out, "Not enough space: 64 KB free")) << r.out;
     r = in_small_disk("--quiet --yes --target small", "");
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(Contains(r.out, "Not enough space in C:")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "Not enough space in small:")) << r.out;
     EXPECT_TRUE(Contains(r.out, "bytes needed, 65536 free")) << r.out;
     EXPECT_TRUE(Contains(r.out, "Error writing to output file: big.txt")) << r.out;
 }

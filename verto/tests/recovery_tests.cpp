@@ -3,7 +3,11 @@
 // wrong and ends with status 1.
 #include "balex/tests/archive_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -96,5 +100,50 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"MoreBytes", 151, 5, "Archive is incomplete: 150 of 151 bytes"},
         HeaderCase{"MoreFiles", 150, 6, "Archive is incomplete: 5 of 6 files"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What the extractor says: a failure on a line of its own after the percentage, names and
+// paths with their control bytes as '?', and no ratio for an archive of no bytes.
+TEST_F(RecoveryTest, MessagesSayWhatIsThere) {
+    WriteBytes("A.EXE",
+               VertoImage() + PackHeader(40000, 1) + MakeRecord("big.txt", Words(40000, 3)));
+    chmod("A.EXE", 0755);
+    MakeDir("out");
+    ProgramResult r = RunProgram({(dir_ / "A.EXE").string()}, {"out", "y", 20, 5000});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(Contains(r.out, "complete\nError writing to output file: big.txt")) << r.out;
+    r = Verto({"--list", "new\nline"});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(Contains(r.out, "Unable to open new?line\n")) << r.out;
+    WriteBytes("EMPTY.EXE", DosProgram(18168) + PackHeader(0, 0));
+    r = Verto({"--list", "EMPTY.EXE"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(Contains(r.out, "%")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "0 files")) << r.out;
+}
+
+// The temporary files of a killed run go with the next run into that folder, said in one
+// line; a running process's file stays.
+TEST_F(RecoveryTest, TemporaryFilesOfEndedRunsAreRemoved) {
+    WriteBytes("A.EXE", VertoImage() + PackHeader(3, 1) + MakeRecord("a.txt", "abc"));
+    MakeDir("out");
+    pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    waitpid(dead, nullptr, 0);
+    std::string d = std::to_string(dead), alive = std::to_string(getpid());
+    for (const std::string& n : {".verto-" + d + "-1.tmp", ".verto-" + d + "-2048.tmp",
+                                 ".verto-" + alive + "-1.tmp", ".balex-" + d + "-1.tmp"})
+        MakeFile("out/" + n, "left");
+    ProgramResult r = Verto({"--yes", "--target", "out", "A.EXE"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(Contains(r.out, "Removed 2 temporary files of ended runs\n")) << r.out;
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator("out"))
+        names.push_back(e.path().filename().string());
+    std::vector<std::string> kept = {".verto-" + alive + "-1.tmp", ".balex-" + d + "-1.tmp",
+                                     "a.txt"};
+    std::sort(names.begin(), names.end());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(names, kept);
+}
 
 } // namespace

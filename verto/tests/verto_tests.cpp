@@ -76,7 +76,8 @@ TEST_F(VertoTest, StartScreenShowsTheHeaderNotTheRecords) {
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(Contains(r.out, "Total files : 77")) << r.out;
     EXPECT_TRUE(Contains(r.out, "Total bytes : 123456")) << r.out;
-    EXPECT_TRUE(Contains(r.out, "Destination : C:" + Bytes(1, '\\'))) << r.out;
+    // The folder as Linux names it.
+    EXPECT_TRUE(Contains(r.out, "Destination : " + fs::canonical("out").string() + "\n")) << r.out;
     EXPECT_TRUE(fs::is_empty("out")) << "declined: nothing written";
 }
 
@@ -165,7 +166,7 @@ TEST_F(VertoTest, AFullDiskKeepsTheOldFile) {
 TEST_F(VertoTest, ABareExtractorReportsTheMissingArchive) {
     ProgramResult r = RunProgram({BinPath("verto")}, {"out", "y", 20, -1});
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(Contains(r.out, "Error reading from input file")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "No archive behind this program")) << r.out;
     r = RunProgram({BinPath("verto"), "--list"}, {"out", "", 20, -1});
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_TRUE(Contains(r.out, "No archive behind this program")) << r.out;
