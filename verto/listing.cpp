@@ -50,15 +50,14 @@ void report_end(bool reached_end) {
 } // namespace
 
 int show_info(const char* path, const char* kind) {
-    print_line(1, "Archive       : %s", path);
-    print_line(1, "Program image : %lu bytes (%s)", (unsigned long)header_position, kind);
-    print_line(1, "Header at     : %lu", (unsigned long)header_position);
-    print_line(1, "Files         : %u", unsigned(header.file_count));
-    print_line(1, "Total bytes   : %lu", (unsigned long)header.total_bytes);
-    print_line(1, "Selector      : %u (window %lu bytes)", unsigned(header.selector),
-               (unsigned long)window_size(header.selector));
-    print_line(1, "Records from  : %lu", (unsigned long)(header_position + ARCHIVE_HEADER_SIZE));
-    print_line(1, "Archive length: %lu", (unsigned long)archive.length);
+    unsigned long at = (unsigned long)header_position;
+    print_line(1,
+               "Archive       : %s\nProgram image : %lu bytes (%s)\nHeader at     : %lu\n"
+               "Files         : %u\nTotal bytes   : %lu\nSelector      : %u (window %lu bytes)\n"
+               "Records from  : %lu\nArchive length: %lu",
+               path, at, kind, at, unsigned(header.file_count), (unsigned long)header.total_bytes,
+               unsigned(header.selector), (unsigned long)window_size(header.selector),
+               at + ARCHIVE_HEADER_SIZE, (unsigned long)archive.length);
     return 0;
 }
 
@@ -107,8 +106,9 @@ int list_archive(bool names_only, bool verbose) {
 int check_archive() {
     unsigned checked = 0, corrupted = 0;
     if (!obtain_decoder_block(header.selector)) {
-        print_line(2, "Archive header names an unknown window selector: %u",
-                   unsigned(header.selector));
+        char number[12];
+        text_format(number, sizeof number, "%u", unsigned(header.selector));
+        print_name_line("Archive header names an unknown window selector: %s", number);
         return 1;
     }
     bool end = walk_all([&](int64_t position, const file_record& r) {

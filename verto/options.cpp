@@ -34,22 +34,10 @@ int name_count;
 
 // Short: every byte of it is in every archive (docs/archives.md says it at length).
 const char* const USAGE[] = {
-    "Usage: %s [OPTIONS] [ARCHIVE] [NAME...]",
-    "Expands the archive behind this program (or ARCHIVE, also a DOS one) into the current",
-    "folder. NAMEs (DOS wildcards: *.TXT) select the files for every option.",
-    "  --list [--verbose]  the files [with check value, ratio, start]",
-    "  --names             the names alone, one a line",
-    "  --check             check every file, write nothing",
-    "  --info              the archive header",
-    "  --target DIR        expand into DIR (created)",
-    "  -p, --stdout        the files' bytes to standard output, checked",
-    "  -n, --no-overwrite  never replace a file, never ask",
-    "  --quiet             no screens; one line per problem on stderr",
-    "  --yes               Y to every question; corrupted data is an error",
-    "  --help, --version",
-    "VERTO_WORKERS=N: N processes. Exit status: 0 intact or declined, 1 a failure,",
-    "corrupted data, a header at odds with the records or a NAME matching nothing, 2 bad",
-    "arguments.",
+    "Usage: %s [--list [--verbose] | --names | --check | --info] [--target DIR] [-p|--stdout]",
+    "  [-n|--no-overwrite] [--quiet] [--yes] [--help] [--version] [ARCHIVE] [NAME...]",
+    "Expands the archive behind this program (or ARCHIVE); NAMEs (*.TXT) select files.",
+    "Exit status: 0 intact or declined, 1 a failure, 2 bad arguments.",
 };
 
 void usage(int fd, const char* program) {

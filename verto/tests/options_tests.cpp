@@ -168,7 +168,7 @@ TEST_P(ArgumentsTest, StatusAndText) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArgumentsTest,
     ::testing::Values(
-        ArgumentCase{"Help", {"--help"}, 0, "  --target DIR        expand into DIR"},
+        ArgumentCase{"Help", {"--help"}, 0, "[--target DIR] [-p|--stdout]"},
         ArgumentCase{"Unknown", {"--frobnicate", "ARCH.EXE"}, 2, "unknown argument: --frobnicate"},
         ArgumentCase{"ShortOption", {"-l", "ARCH.EXE"}, 2, "Usage: "},
         ArgumentCase{"NameMatchingNothing",
