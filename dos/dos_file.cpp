@@ -256,6 +256,13 @@ bool dos_set_attributes(const char* name, int attributes) {
     return chmod(path, st.st_mode & 07777 & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+bool dos_set_attributes_handle(int handle, int attributes) {
+    if (!(attributes & DOS_READ_ONLY)) return true;
+    struct stat st;
+    if (host_fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    return fchmod(handle, st.st_mode & 07777 & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 namespace {
 
 // The current directory as an absolute path. On Linux the system call itself: the C

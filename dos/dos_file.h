@@ -60,6 +60,8 @@ int dos_get_attributes(const char* name);
 int dos_get_attributes_handle(int handle);
 // Applies the read-only bit (it clears every write permission); other bits are ignored.
 bool dos_set_attributes(const char* name, int attributes);
+// The same on an open file: for a file just written, whatever its name leads to meanwhile.
+bool dos_set_attributes_handle(int handle, int attributes);
 
 // The current drive and directory in DOS form: "C:\" followed by the directory path with
 // backslashes, always ending in a backslash. False when it does not fit.

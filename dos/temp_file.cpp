@@ -2,11 +2,13 @@
 
 #include "dos/dos_name.h"
 #include "dos/exit_guard.h"
+#include "dos/host_stat.h"
 #include "dos/text_format.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
@@ -24,6 +26,8 @@ enum { SLOTS = 2560, FREE = 0, CLAIMED = 1, LIVE = 2 };
 struct Slot {
     int state; // FREE, CLAIMED (being filled in) or LIVE (the name is complete)
     char path[TEMP_PATH_SIZE];
+    // The file created under the name: a name that leads elsewhere is never put in place.
+    uint64_t device, inode;
 };
 
 Slot slots[SLOTS];
@@ -96,7 +100,16 @@ int temp_create(const char* path, const char* tag, char* temp) {
         // Remembered before it exists, so that no moment leaves it unknown to the clean-up.
         __atomic_store_n(&slots[slot].state, LIVE, __ATOMIC_RELEASE);
         int fd = open_new(slots[slot].path);
+        struct stat st;
+        if (fd >= 0 && host_fstat(fd, &st) != 0) {
+            unlink(slots[slot].path);
+            close(fd);
+            fd = -1;
+            errno = EIO;
+        }
         if (fd >= 0) {
+            slots[slot].device = uint64_t(st.st_dev);
+            slots[slot].inode = uint64_t(st.st_ino);
             memcpy(temp, slots[slot].path, size_t(len) + 1);
             return fd;
         }
@@ -107,10 +120,30 @@ int temp_create(const char* path, const char* tag, char* temp) {
     return -1;
 }
 
+namespace {
+
+// Whether the name is the slot's own file and its only name: a regular file of the same
+// device and inode with one link, not a link to anything.
+bool leads_to_own_file(const char* name, const Slot& s) {
+    struct stat st;
+    return host_lstat(name, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+           uint64_t(st.st_dev) == s.device && uint64_t(st.st_ino) == s.inode;
+}
+
+} // namespace
+
 bool temp_commit(const char* temp, const char* path) {
-    if (rename(temp, path) != 0) return false;
+    // Someone who can write into the folder may have swapped the temporary name for a link
+    // (symbolic or hard) to another file: only the file created is put in place, and a
+    // swap between the check and the rename is undone (the entry that came is removed).
     int slot = find_slot(temp);
-    if (slot >= 0) release_slot(slot);
+    if (slot < 0 || !leads_to_own_file(temp, slots[slot])) return false;
+    if (rename(temp, path) != 0) return false;
+    if (!leads_to_own_file(path, slots[slot])) {
+        unlink(path);
+        return false;
+    }
+    release_slot(slot);
     return true;
 }
 

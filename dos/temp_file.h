@@ -13,8 +13,10 @@ enum { TEMP_PATH_SIZE = 1024 };
 // Returns the handle, or -1 when no file can be created there.
 int temp_create(const char* path, const char* tag, char* temp);
 // Renames the temporary file onto path: the entry there is replaced (a link is replaced
-// itself, never followed). False when the rename fails; the temporary file then stays
-// remembered and is removed at exit or by temp_discard.
+// itself, never followed). Only the file temp_create made is put in place: false when the
+// temporary name no longer leads to it alone (a link put there by someone else) or the
+// rename fails; the temporary name then stays remembered and is removed at exit or by
+// temp_discard (which removes the link, never what it leads to).
 bool temp_commit(const char* temp, const char* path);
 // Removes the temporary file.
 void temp_discard(const char* temp);

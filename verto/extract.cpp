@@ -63,12 +63,14 @@ int data_failed(int result) {
     return EXTRACT_STOP;
 }
 
-// The complete file takes its name, time stamp and attributes (a worker has given it the
-// time stamp and closed it).
+// The complete file takes its time stamp and attributes through its handle, then its name
+// (a worker has given it the time stamp and attributes and closed it). The read-only bit
+// comes last before the close, when nothing more is written.
 int finish_file(const data_result& data) {
     bool ok = !data.close_failed;
     if (out_handle >= 0) {
         dos_set_time(out_handle, record.time_stamp); // a damaged stamp: the time of writing
+        dos_set_attributes_handle(out_handle, record.attributes);
         ok = dos_close(out_handle);
     }
     out_handle = -1;
@@ -85,7 +87,6 @@ int finish_file(const data_result& data) {
     }
     dos_listing_add(path);
     extracted_count++;
-    dos_set_attributes(path, record.attributes);
     return EXTRACT_GO_ON;
 }
 

@@ -7,19 +7,20 @@
 // The workers are processes forked from the extractor when the walk starts, not threads: a
 // thread library would more than double the program's size. The records read ahead lie in
 // a ring of slots in memory shared with them. The extractor creates each file's temporary
-// file (and closes it again) and queues the slot; the first free worker takes it, opens
-// the file by its name, decodes the record into it (reading the archive's shared handle by
-// position only), gives it the record's time stamp and closes it, and puts the result into
-// the slot. The extractor then only puts the file in place, in its turn. It alone creates
-// and renames files in the destination, so it never waits for the folder while a worker
-// changes it. A worker sleeps only when the queues are empty, and wakes the extractor only
-// when it waits for that very slot. The extractor owns every temporary file, so its
-// clean-up on a signal covers them; the workers die with it.
+// file (and holds it open) and queues the slot; the first free worker takes it, opens the
+// file the extractor holds (never by its name), decodes the record into it (reading the
+// archive's shared handle by position only), gives it the record's time stamp and
+// attributes and closes it, and puts the result into the slot. The extractor then only puts the
+// file in place, in its turn. It alone creates and renames files in the destination, so it never
+// waits for the folder while a worker changes it. A worker sleeps only when the queues are empty,
+// and wakes the extractor only when it waits for that very slot. The extractor owns every temporary
+// file, so its clean-up on a signal covers them; the workers die with it.
 #include "dos/dos_file.h"
 #include "dos/dos_name.h"
 #include "dos/host_stat.h"
 #include "dos/temp_file.h"
 #include "dos/terminal.h"
+#include "dos/text_format.h"
 #include "verto/verto_state.h"
 
 #include <fcntl.h>
@@ -49,9 +50,11 @@ struct Slot {
     int percent; // the decoder's percentage, -1 before the first
     int64_t at;  // where the record's data starts
     file_record record;
-    // The temporary file, which the extractor created. By its name, which is never used
-    // again: once dropped and removed, it cannot be some later file.
+    // The temporary file, which the extractor created and holds open as handle: the worker
+    // opens that open file (never the name, which anyone who can write into the folder
+    // could swap), and the name is never used again once dropped and removed.
     char temp[TEMP_PATH_SIZE];
+    int handle;
     bool opened; // the worker opened the file (else it was gone)
     int result;
     data_result data;
@@ -82,6 +85,7 @@ struct Job {
     bool held; // its temporary file is this file's to discard
     bool own;  // written by the extractor itself, into out
     int out;
+    int handle; // the temporary file the extractor holds open for a worker, -1 none
 };
 
 Shared* shared;
@@ -93,6 +97,10 @@ uint64_t head, tail; // jobs [head, tail) are read ahead
 bool current;        // the head job is the record being extracted
 bool records_ended;  // the last job read is not a record
 int shown_percent;
+// Temporary files held open for the workers: at most this many, so that the handles never
+// run out; the records beyond wait for their turn to be queued.
+enum { MAX_HELD = 256 };
+int held_handles;
 
 long sys(long number, long a = 0, long b = 0, long c = 0, long d = 0) {
     return syscall(number, a, b, c, d);
@@ -160,11 +168,20 @@ void finish_slot(int s, int state) {
     if (load(&shared->waited) == s + 1) wake(&shared->slots[s].state, 1);
 }
 
-// Decodes the slot's record into its file, which takes the record's time stamp.
+// Opens the file the extractor holds open as handle, through the process's own entry for
+// that handle: the same open file, whatever its name leads to by now.
+int open_held(int handle) {
+    char path[64];
+    text_format(path, sizeof path, "/proc/%d/fd/%d", extractor, handle);
+    return open(path, O_WRONLY | O_CLOEXEC);
+}
+
+// Decodes the slot's record into its file, which takes the record's time stamp and
+// attributes.
 void write_slot(int s, int me) {
     Slot& slot = shared->slots[s];
     percent_sink = &slot.percent;
-    int out = open(slot.temp, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    int out = open_held(slot.handle);
     slot.opened = out >= 0;
     if (out < 0) {
         finish_slot(s, DONE);
@@ -173,6 +190,7 @@ void write_slot(int s, int me) {
     finish_slot(s, WRITING | me);
     slot.result = extract_data(&slot.record, slot.at, out, true, &slot.data);
     dos_set_time(out, slot.record.time_stamp); // a damaged stamp leaves the time of writing
+    dos_set_attributes_handle(out, slot.record.attributes);
     slot.data.close_failed = !dos_close(out);
     finish_slot(s, DONE);
 }
@@ -201,15 +219,26 @@ void post(int count) {
     if (load(&shared->sleepers) > 0) wake(&shared->posted, count);
 }
 
+// The extractor's handle of the job's temporary file, once no worker is to open it.
+void release_handle(Job& job) {
+    if (job.handle < 0) return;
+    dos_close(job.handle);
+    job.handle = -1;
+    held_handles--;
+}
+
 // Creates the job's temporary file and offers its slot to the workers: urgent when it is
-// the record in its turn. False when the file cannot be created.
+// the record in its turn. False when the file cannot be created (or, ahead of its turn,
+// when enough files are held open already).
 bool queue_job(uint64_t i, bool urgent) {
     Job& job = job_of(i);
     Slot& slot = slot_of(i);
+    if (!urgent && held_handles >= MAX_HELD) return false;
     // A safe name has no folder: the temporary file lies in the destination.
     int out = temp_create(job.record.name, "verto", slot.temp);
     if (out < 0) return false;
-    dos_close(out);
+    job.handle = slot.handle = out;
+    held_handles++;
     job.held = true;
     slot.percent = -1;
     slot.at = job.position + RECORD_HEADER_SIZE;
@@ -233,7 +262,7 @@ void read_ahead() {
         Job& job = job_of(i);
         job.got = walk_next(&walk, &job.position, &job.record);
         job.held = job.own = false;
-        job.out = -1;
+        job.out = job.handle = -1;
         store(&slot_of(i).state, IDLE);
         if (job.got != RECORD_READ) {
             records_ended = true;
@@ -319,6 +348,7 @@ void drop(uint64_t i) {
         if (!untaken && state != DONE) wait_head(false, true);
         temp_discard(slot.temp);
     }
+    release_handle(job);
     job.held = job.own = false;
 }
 
@@ -357,6 +387,7 @@ bool parallel_start() {
         pids[workers] = int(pid);
     }
     head = tail = 0;
+    held_handles = 0;
     current = records_ended = false;
     if (workers > 0) return true;
     parallel_end();
@@ -410,7 +441,8 @@ int job_output(const char* path, char* temp) {
         drop(head);
         return -1;
     }
-    job.held = false; // the extractor's now
+    job.held = false;    // the extractor's now
+    release_handle(job); // the worker opened the file, or never will
     if (!slot.opened) {
         // Removed from outside: the extractor writes the file itself.
         temp_discard(slot.temp);

@@ -40,8 +40,9 @@ TEST(ExtractorImage, EmbeddedImageIsTheBuiltExtractorAndKnowsItsSize) {
     EXPECT_EQ(get_u32(reinterpret_cast<const uint8_t*>(image.data()) + at + sizeof mark),
               image.size());
     // Every archive's overhead: the budget of the extractor's options, its decoder built
-    // for speed, and reads that stop at the size a file had when it was opened.
-    EXPECT_LE(image.size(), 41216u);
+    // for speed, reads that stop at the size a file had when it was opened, and files put
+    // in place only through what was created (never a name someone swapped).
+    EXPECT_LE(image.size(), 41984u);
 }
 
 // Every archive runs on its own: a static program that needs no shared library.
