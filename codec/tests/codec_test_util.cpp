@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "bench/codec/corpus.h"
 #include "codec/codec.h"
 
 namespace {
@@ -83,15 +84,7 @@ decoded decode(const bytes& stream, uint32_t feed_size, uint32_t block_units) {
     return result;
 }
 
-namespace {
-struct rng {
-    uint64_t s;
-    uint32_t next() {
-        s = s * 6364136223846793005ull + 1442695040888963407ull;
-        return uint32_t(s >> 33);
-    }
-};
-} // namespace
+using rng = corpus_rng;
 
 bytes random_bytes(size_t n, uint32_t seed) {
     rng r{seed};

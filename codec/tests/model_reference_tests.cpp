@@ -1,193 +1,194 @@
-// The model's update procedures against a plain reference copy of them (the straightforward
-// form they were first written in): over sequences chosen to stress every path (long runs
-// of equal weights, rescales, first uses, every symbol, growth between tokens) both must
-// leave the whole model area and the model's counters the same after every update.
+// The model's procedures against a reference read from the format's steps alone: over
+// sequences chosen to stress every path (long runs of equal weights, rescales, first uses,
+// every symbol, growth between tokens) both must hold the same tree (every slot in use, the
+// leaf of every symbol present, the counters) after every update.
 #include <gtest/gtest.h>
 
 #include <string.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "codec/model.h"
 
+// The model as the format describes it, read afresh from its steps (nodes as records, one
+// procedure per numbered list, the steps in their order), to hold the model's fast forms to.
 namespace reference {
 
-bool is_leaf(const model_area* a, unsigned slot) {
-    return a->content[slot] & MODEL_LEAF;
-}
+struct node {
+    uint16_t parent;
+    uint16_t weight;
+    bool leaf;
+    uint16_t child_or_symbol; // a leaf's symbol, or the first child
+};
 
-void repoint(model_area* a, unsigned slot) {
-    unsigned c = a->content[slot];
-    if (c & MODEL_LEAF) {
-        a->map[c & MODEL_SYMBOL] = slot;
+struct tree {
+    node slot[MODEL_SLOTS];
+    uint16_t map[MODEL_SYMBOLS];
+    unsigned leaves, used, count, zero, threshold, width, classes;
+};
+
+// The contents of a slot (weight and child or symbol) follow it; the parent entries of
+// the moved children and the map entries of the moved symbols follow their contents.
+void follow(tree& t, unsigned n) {
+    if (t.slot[n].leaf) {
+        t.map[t.slot[n].child_or_symbol] = uint16_t(n);
     } else {
-        a->parent[c] = slot;
-        a->parent[c + 1] = slot;
+        t.slot[t.slot[n].child_or_symbol].parent = uint16_t(n);
+        t.slot[t.slot[n].child_or_symbol + 1].parent = uint16_t(n);
     }
 }
 
-void exchange(model* m, unsigned x, unsigned y) {
-    model_area* a = m->a;
-    uint16_t w = a->weight[x];
-    a->weight[x] = a->weight[y];
-    a->weight[y] = w;
-    uint16_t c = a->content[x];
-    a->content[x] = a->content[y];
-    a->content[y] = c;
-    repoint(a, x);
-    repoint(a, y);
+void exchange(tree& t, unsigned x, unsigned y) {
+    std::swap(t.slot[x].weight, t.slot[y].weight);
+    std::swap(t.slot[x].leaf, t.slot[y].leaf);
+    std::swap(t.slot[x].child_or_symbol, t.slot[y].child_or_symbol);
+    follow(t, x);
+    follow(t, y);
 }
 
-// The lowest slot m >= 1 such that slots m ... last all have the weight of slot last.
-unsigned leader(const model_area* a, unsigned last) {
+// The lowest slot m (not the root) such that slots m ... last all have last's weight.
+unsigned leader(const tree& t, unsigned last) {
     unsigned m = last;
-    while (m > 1 && a->weight[m - 1] == a->weight[last])
+    while (m > 1 && t.slot[m - 1].weight == t.slot[last].weight)
         m--;
     return m;
 }
 
-void add_symbol(model* m, unsigned x) {
-    model_area* a = m->a;
-    unsigned j = m->used - 1;
-    while (a->weight[j] == 0 && j > 1 && is_leaf(a, j - 1))
+void add(tree& t, unsigned x) {
+    unsigned j = t.used - 1;
+    while (t.slot[j].weight == 0 && t.slot[j - 1].leaf)
         j--;
-    unsigned s = m->used;
-    a->content[s] = a->content[j];
-    a->weight[s] = a->weight[j];
-    a->parent[s] = j;
-    a->content[s + 1] = MODEL_LEAF | x;
-    a->weight[s + 1] = 0;
-    a->parent[s + 1] = j;
-    a->content[j] = s;
-    repoint(a, s);
-    a->map[x] = s + 1;
-    m->leaves++;
-    m->used += 2;
+    const unsigned a = t.used;
+    t.slot[a] = {uint16_t(j), t.slot[j].weight, true, t.slot[j].child_or_symbol};
+    t.slot[a + 1] = {uint16_t(j), 0, true, uint16_t(x)};
+    t.slot[j].leaf = false;
+    t.slot[j].child_or_symbol = uint16_t(a);
+    t.map[t.slot[a].child_or_symbol] = uint16_t(a);
+    t.map[x] = uint16_t(a + 1);
+    t.leaves++;
+    t.used += 2;
 }
 
-unsigned first_child(const model_area* a, unsigned slot) {
-    if (slot >= MODEL_SLOTS || (a->content[slot] & MODEL_LEAF)) return MODEL_SLOTS;
-    return a->content[slot];
+void init(tree& t, unsigned threshold, unsigned width) {
+    t = tree{};
+    t.threshold = threshold;
+    t.width = width;
+    t.slot[0] = {0, 0, false, 1};
+    t.slot[1] = {0, 0, true, MODEL_END};
+    t.slot[2] = {0, 0, true, 0};
+    t.map[MODEL_END] = 1;
+    t.map[0] = 2;
+    t.leaves = 2;
+    t.used = 3;
+    for (unsigned x = 1; x <= 255; x++)
+        add(t, x);
 }
 
-void rescale(model* m) {
-    model_area* a = m->a;
-    for (unsigned j = 0; j < m->used; j++)
-        a->weight[j] = (a->weight[j] + 1) / 2;
-    unsigned b = first_child(a, m->zero) + 1;
-    if (b >= m->used) b = m->used - 1;
-    for (unsigned guard = 0; b >= 2 && guard < m->used; guard++, b -= 2) {
-        unsigned p = a->parent[b - 1];
-        if (p >= m->used) break;
-        a->weight[p] = a->weight[b - 1] + a->weight[b];
-        if (p == 0) break;
-        while (p > 1 && a->weight[p - 1] < a->weight[p]) {
-            unsigned l = leader(a, p - 1);
-            exchange(m, l, p);
-            p = l;
-        }
-    }
-    m->count = a->weight[0];
-}
-
-void root_step(model* m) {
-    m->a->weight[0]++;
-    if (++m->count > m->threshold) rescale(m);
-}
-
-void climb(model* m, unsigned n) {
-    model_area* a = m->a;
-    for (unsigned guard = 0; n != 0 && n < m->used && guard < m->used; guard++) {
-        a->weight[n]++;
-        if (n > 1 && a->weight[n] > a->weight[n - 1]) {
-            unsigned l = leader(a, n - 1);
-            exchange(m, l, n);
-            n = l;
-        }
-        n = a->parent[n];
-    }
-    root_step(m);
-}
-
-void first_use(model* m, unsigned symbol, unsigned n) {
-    model_area* a = m->a;
-    unsigned s = m->zero;
-    unsigned d;
-    if (s == 0) {
-        d = a->weight[1] == 0 ? 1 : first_child(a, 2);
-    } else {
-        unsigned e = first_child(a, s) + 1;
-        d = e == n ? n : first_child(a, e);
-    }
-    if (d < n) {
-        for (unsigned j = d + 2; j < m->used; j++)
-            a->parent[j]++;
-        for (unsigned j = n; j > d; j--) {
-            a->weight[j] = a->weight[j - 1];
-            a->content[j] = a->content[j - 1];
-            if (a->content[j] & MODEL_LEAF) a->map[a->content[j] & MODEL_SYMBOL] = j;
-        }
-        a->content[d] = MODEL_LEAF | symbol;
-        a->map[symbol] = d;
-    } else {
-        d = n;
-    }
-    a->weight[d] = 1;
-    m->zero = a->parent[d];
-    if (m->zero == 0)
-        root_step(m);
-    else
-        climb(m, m->zero);
-}
-
-void update(model* m, unsigned symbol) {
-    model_area* a = m->a;
-    unsigned n = a->map[symbol];
-    if (n >= m->zero) {
-        if (a->weight[n] == 0) {
-            first_use(m, symbol, n);
+void rescale(tree& t) {
+    for (unsigned j = 0; j < t.used; j++)
+        t.slot[j].weight = uint16_t((t.slot[j].weight + 1) / 2);
+    // The pairs from S's children towards the root; from the last pair when S holds a leaf.
+    const unsigned last = t.slot[t.zero].leaf ? t.used - 1 : t.slot[t.zero].child_or_symbol + 1u;
+    for (unsigned b = last;; b -= 2) {
+        unsigned p = t.slot[b - 1].parent;
+        t.slot[p].weight = uint16_t(t.slot[b - 1].weight + t.slot[b].weight);
+        if (p == 0) {
+            t.count = t.slot[0].weight;
             return;
         }
-        if (n >= 3 && is_leaf(a, n - 2) && a->weight[n - 2] == a->weight[n]) {
-            uint16_t c = a->content[n];
-            a->content[n] = a->content[n - 2];
-            a->content[n - 2] = c;
-            repoint(a, n);
-            repoint(a, n - 2);
-            climb(m, n - 2);
-            return;
-        }
-        a->weight[n]++;
-        n = a->parent[n];
-        if (n == 0) {
-            root_step(m);
-            return;
+        while (p >= 2 && t.slot[p - 1].weight < t.slot[p].weight) { // the root stays
+            const unsigned m = leader(t, p - 1);
+            exchange(t, m, p);
+            p = m;
         }
     }
-    climb(m, n);
 }
 
-void grow(model* m, uint32_t h) {
-    const unsigned w = m->width;
-    while (h >= m->next_growth) {
-        unsigned c = m->classes;
-        unsigned first = MODEL_FIRST_MATCH + c * w;
-        if (c >= 31 || first + w > MODEL_SYMBOLS || m->used + 2 * w > MODEL_SLOTS) {
-            m->next_growth = UINT32_MAX;
-            return;
+// Steps 2 to 5 of an update, from slot n.
+void climb(tree& t, unsigned n) {
+    for (unsigned steps = 0; n != 0; steps++) {
+        if (steps > t.used) return; // a cycle: the comparison shows the fault
+        t.slot[n].weight++;
+        if (n >= 2 && t.slot[n].weight > t.slot[n - 1].weight) {
+            const unsigned m = leader(t, n - 1);
+            exchange(t, m, n);
+            n = m;
         }
-        m->next_growth = uint32_t(1) << c;
-        if (h == 0 || h < m->next_growth) return;
-        for (unsigned i = 0; i < w; i++)
-            add_symbol(m, first + i);
-        m->classes++;
-        unsigned times = c + 1 < w ? c + 1 : w;
-        for (unsigned i = 0; times > 0; i++, times--)
-            for (unsigned t = 0; t < times; t++)
-                update(m, first + i);
+        n = t.slot[n].parent;
     }
+    t.slot[0].weight++;
+    if (++t.count > t.threshold) rescale(t);
+}
+
+void first_use(tree& t, unsigned x, unsigned n) {
+    // The node whose first child is the destination. The format's steps take S and that
+    // node for internal ones; where either holds a leaf (exchanges move contents, S stays a
+    // slot), the leaf of x stays where it is, as the codec has always done.
+    const bool s_leaf = t.zero != 0 && t.slot[t.zero].leaf;
+    const unsigned e =
+        t.zero == 0 ? (t.slot[1].weight == 0 ? 0 : 2) : t.slot[t.zero].child_or_symbol + 1;
+    const unsigned d = s_leaf || e == n || t.slot[e].leaf ? n : t.slot[e].child_or_symbol;
+    if (d != n) {
+        for (unsigned j = d + 2; j < t.used; j++)
+            t.slot[j].parent++;
+        for (unsigned j = n; j >= d + 1; j--) {
+            t.slot[j].weight = t.slot[j - 1].weight;
+            t.slot[j].leaf = t.slot[j - 1].leaf;
+            t.slot[j].child_or_symbol = t.slot[j - 1].child_or_symbol;
+            if (t.slot[j].leaf) t.map[t.slot[j].child_or_symbol] = uint16_t(j);
+        }
+        t.slot[d].leaf = true;
+        t.slot[d].child_or_symbol = uint16_t(x);
+        t.map[x] = uint16_t(d);
+    }
+    t.slot[d].weight = 1;
+    t.zero = t.slot[d].parent;
+    climb(t, t.zero);
+}
+
+void update(tree& t, unsigned x) {
+    unsigned n = t.map[x];
+    if (n >= t.zero) {
+        if (t.slot[n].weight == 0) return first_use(t, x, n);
+        if (n >= 3 && t.slot[n - 2].leaf && t.slot[n - 2].weight == t.slot[n].weight) {
+            std::swap(t.slot[n].child_or_symbol, t.slot[n - 2].child_or_symbol);
+            follow(t, n);
+            follow(t, n - 2);
+            return climb(t, n - 2);
+        }
+        t.slot[n].weight++;
+        return climb(t, t.slot[n].parent);
+    }
+    climb(t, n);
+}
+
+void grow(tree& t, uint32_t h) {
+    if (h == 0) return;
+    for (;;) {
+        const unsigned c = (t.leaves - 257) / t.width;
+        const unsigned first = MODEL_FIRST_MATCH + c * t.width;
+        if (h < (uint32_t(1) << c) || first + t.width > MODEL_SYMBOLS) return;
+        for (unsigned i = 0; i < t.width; i++)
+            add(t, first + i);
+        t.classes++;
+        for (unsigned i = 0, a = std::min(c + 1, t.width); a > 0; i++, a--)
+            for (unsigned k = 0; k < a; k++)
+                update(t, first + i);
+    }
+}
+
+// The code of x, root bit in bit 0, as a leaf-to-root walk of the child bits gives it.
+model_code_bits code(const tree& t, unsigned x) {
+    model_code_bits c = {0, 0};
+    for (unsigned n = t.map[x]; n != 0; n = t.slot[n].parent) {
+        const unsigned bit = n % 2 == 0; // slots 2j - 1 and 2j: first and second child
+        c.bits = c.bits << 1 | bit;
+        c.length++;
+    }
+    return c;
 }
 
 } // namespace reference
@@ -232,17 +233,23 @@ unsigned next_symbol(const sequence_case& c, std::mt19937& rng, unsigned i, unsi
     return 0;
 }
 
-std::string difference(const model& a, const model& b) {
-    for (unsigned j = 0; j < MODEL_FIRST_MATCH + unsigned(b.classes * b.width); j++)
-        if (model_leaf(&a, j) != b.a->map[j]) return "map " + std::to_string(j);
-    for (unsigned j = 0; j < MODEL_SLOTS; j++) {
-        if (a.a->parent[j] != b.a->parent[j]) return "parent " + std::to_string(j);
-        if (a.a->weight[j] != b.a->weight[j]) return "weight " + std::to_string(j);
-        if (a.a->content[j] != b.a->content[j]) return "content " + std::to_string(j);
-    }
+std::string difference(const model& a, const reference::tree& b) {
     if (a.leaves != b.leaves || a.used != b.used || a.count != b.count || a.zero != b.zero ||
-        a.classes != b.classes || a.next_growth != b.next_growth)
-        return "counters";
+        a.classes != b.classes)
+        return "counters: leaves " + std::to_string(a.leaves) + "/" + std::to_string(b.leaves) +
+               ", used " + std::to_string(a.used) + "/" + std::to_string(b.used) + ", count " +
+               std::to_string(a.count) + "/" + std::to_string(b.count) + ", zero " +
+               std::to_string(a.zero) + "/" + std::to_string(b.zero) + ", classes " +
+               std::to_string(a.classes) + "/" + std::to_string(b.classes);
+    for (unsigned j = 0; j < b.used; j++) {
+        const reference::node& n = b.slot[j];
+        if (j != 0 && a.a->parent[j] != n.parent) return "parent " + std::to_string(j);
+        if (a.a->weight[j] != n.weight) return "weight " + std::to_string(j);
+        if (a.a->content[j] != (n.leaf ? MODEL_LEAF | n.child_or_symbol : n.child_or_symbol))
+            return "content " + std::to_string(j);
+    }
+    for (unsigned x = 0; x < MODEL_FIRST_MATCH + b.classes * b.width; x++)
+        if (model_leaf(&a, x) != b.map[x]) return "leaf of " + std::to_string(x);
     return "";
 }
 
@@ -256,12 +263,14 @@ unsigned first_disorder(const model& m) {
 
 class ModelAgainstReference : public testing::TestWithParam<sequence_case> {};
 
-TEST_P(ModelAgainstReference, SameAreaAfterEveryUpdate) {
+TEST_P(ModelAgainstReference, SameTreeAfterEveryUpdate) {
     const sequence_case& c = GetParam();
-    model_area fast_area, plain_area;
-    model fast, plain;
+    model_area fast_area;
+    model fast;
     model_init(&fast, &fast_area, c.threshold, c.width, c.top);
-    model_init(&plain, &plain_area, c.threshold, c.width);
+    static reference::tree plain;
+    reference::init(plain, c.threshold, c.width);
+    ASSERT_EQ(difference(fast, plain), "") << "initial tree";
     std::mt19937 rng(c.steps ^ c.threshold);
     unsigned burst_symbol = 0, burst_left = 0;
     for (unsigned i = 0; i < c.steps; i++) {
@@ -270,7 +279,7 @@ TEST_P(ModelAgainstReference, SameAreaAfterEveryUpdate) {
         const uint32_t h =
             c.how == pick::every_symbol_early ? 32767 : (i * 5 < 32767 ? i * 5 : 32767);
         model_grow(&fast, h);
-        reference::grow(&plain, h);
+        reference::grow(plain, h);
         ASSERT_EQ(difference(fast, plain), "") << "growth before step " << i;
         ASSERT_TRUE(!fast.ordered || first_disorder(fast) == MODEL_SLOTS) << "growth, step " << i;
         const unsigned present = MODEL_FIRST_MATCH + plain.classes * c.width;
@@ -282,13 +291,13 @@ TEST_P(ModelAgainstReference, SameAreaAfterEveryUpdate) {
         } else if (i % 3 == 1) {
             model_update_leaf(&fast, model_leaf(&fast, symbol));
         } else {
-            const model_code_bits before = model_code(&plain, symbol);
+            const model_code_bits before = reference::code(plain, symbol);
             model_code_bits code;
             ASSERT_TRUE(model_code_update(&fast, symbol, &code)) << "step " << i;
             ASSERT_EQ(code.length, before.length) << "step " << i << ", symbol " << symbol;
             ASSERT_EQ(code.bits, before.bits) << "step " << i << ", symbol " << symbol;
         }
-        reference::update(&plain, symbol);
+        reference::update(plain, symbol);
         ASSERT_EQ(difference(fast, plain), "") << "step " << i << ", symbol " << symbol;
         ASSERT_TRUE(!fast.ordered || first_disorder(fast) == MODEL_SLOTS) << "step " << i;
         if (c.top && fast.top.stale) model_build_top(&fast);
