@@ -75,11 +75,6 @@ int dos_open_read_path(const char* path) {
     return open_regular(path);
 }
 
-bool dos_regular_path(const char* path) {
-    struct stat st;
-    return host_stat(path, &st) == 0 && S_ISREG(st.st_mode);
-}
-
 bool dos_refused_as_no_file() {
     return errno == EISDIR || errno == ENODEV;
 }
@@ -311,11 +306,6 @@ dos_file_id dos_id_of_handle(int handle) {
 
 bool dos_same_id(const dos_file_id& a, const dos_file_id& b) {
     return a.valid && b.valid && a.device == b.device && a.inode == b.inode;
-}
-
-bool dos_is_regular(int handle) {
-    struct stat st;
-    return host_fstat(handle, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool dos_make_executable_handle(int handle) {

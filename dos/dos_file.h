@@ -11,8 +11,6 @@
 int dos_open_read(const char* name);
 // The same by its host path, taken as it is.
 int dos_open_read_path(const char* path);
-// Whether the host path leads to a regular file (through links), one that opens for reading.
-bool dos_regular_path(const char* path);
 // The size at which reads of a handle from the two above stop; -1 for other handles.
 int64_t dos_read_bound(int handle);
 // Whether the last failed open for reading met something that is no regular file.
@@ -77,8 +75,6 @@ struct dos_file_id {
 dos_file_id dos_id_of_name(const char* name);
 dos_file_id dos_id_of_handle(int handle);
 bool dos_same_id(const dos_file_id& a, const dos_file_id& b);
-// True when the handle is open on a regular file.
-bool dos_is_regular(int handle);
 // Makes the file executable: mode 0755 less the umask.
 bool dos_make_executable_handle(int handle);
 
