@@ -105,16 +105,12 @@ static void AnimateBlock() {
     SetColor(DrawColour);
 }
 
-constexpr int Grid = 200;
+constexpr int Grid = StretchGridSize;
 
 static int GridIndex(double x) {
     // Halves round away from zero; the index stays inside the grid.
     long k = std::lround(x);
     return static_cast<int>(k < 0 ? 0 : k > Grid - 1 ? Grid - 1 : k);
-}
-
-static bool SpanFits(int span) {
-    return span >= 0 && span < Grid;
 }
 
 // Stretches the source block onto the destination block. Spans (x2 - x1, y2 - y1) must
@@ -131,7 +127,7 @@ static void StretchBlock() {
     int sx1 = Coord[1], sy1 = Coord[2], sx2 = Coord[3], sy2 = Coord[4];
     int dx1 = Coord[5], dy1 = Coord[6], dx2 = Coord[7], dy2 = Coord[8];
     int sw = sx2 - sx1, sh = sy2 - sy1, dw = dx2 - dx1, dh = dy2 - dy1;
-    if (SpanFits(sw) && SpanFits(sh) && SpanFits(dw) && SpanFits(dh) && dw > 0 && dh > 0) {
+    if (StretchFits(sw, sh, dw, dh)) {
         auto at = [m](int j, int i) -> uint8_t& { return m[Grid * j + i]; };
         for (int i = 0; i <= sh; i++)
             for (int j = 0; j <= sw; j++)

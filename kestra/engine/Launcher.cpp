@@ -136,22 +136,19 @@ void PictureCommand() {
         ScriptLine = line;
         rest.Truncate(p - 1);
     }
-    if (sub == ' ' || sub == 'Y' || sub == 'N')
-        ShowPicture(rest.View(), true, x, y);
-    else if (sub == 'y' || sub == 'n')
-        ShowPicture(rest.View(), false, x, y);
+    if (PictureShown(sub)) ShowPicture(rest.View(), sub != 'y' && sub != 'n', x, y);
     ScriptLine = "  ";
+}
+
+std::string_view ProgramPrefix(char command) {
+    return command == 'v' ? "VPLAY.EXE /q " : command == 'i' ? "ORATO.EXE " : "";
 }
 
 void ProgramCommand(char command) {
     if (!LoopMode) ReleaseReadBuffer();
-    Text<80> text(ScriptLine.Columns(3));
-    if (command == 'v' || command == 'i') {
-        ArgText = command == 'v' ? "VPLAY.EXE /q " : "ORATO.EXE ";
-        ArgText.Append(text.View());
-    } else {
-        ArgText = text;
-    }
+    Text<ArgTextLength> text(ScriptLine.Columns(CommandInHand->column));
+    ArgText = ProgramPrefix(command);
+    ArgText.Append(text.View());
     Text<80> programText = ArgText; // RunOrShowFile empties ArgText first
     RunOrShowFile(programText.View(), command == 'h');
     FlushInput();
@@ -162,7 +159,7 @@ void FontEffectsCommand() {
     for (int i = 0; i < ScriptLine.Length(); i++)
         if (ScriptLine[i] == ' ') ScriptLine.Set(i, static_cast<char>(225));
     Text<100> tail = ScriptLine;
-    StartProgram("lettra.exe", tail.View(), false, false);
+    StartProgram(FontEffectsProgram, tail.View(), false, false);
     MouseButtons = MouseInit();
 }
 

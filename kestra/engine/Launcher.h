@@ -21,6 +21,10 @@ void ShowPicture(std::string_view name, bool ownPalette, int16_t x, int16_t y);
 // The notice for a video mode that this computer does not have.
 void ShowTranslationNotice();
 
+// The font-effects program of "f", and what "v" and "i" put before their command text.
+constexpr const char* FontEffectsProgram = "lettra.exe";
+std::string_view ProgramPrefix(char command);
+
 // Script commands: "H" picture; "h", "i", "s", "v", "z" programs; "f" the font-effects
 // program; "m" video mode.
 void PictureCommand();

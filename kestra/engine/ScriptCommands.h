@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 // A screen file's line keeps its first 100 characters.
@@ -44,6 +45,25 @@ constexpr bool AnimationRuns(int w, int h, int maxX, int maxY) {
 // (320 x 200).
 constexpr int LargestMaxX = 1023, LargestMaxY = 767;
 constexpr int SmallestMaxX = 319, SmallestMaxY = 199;
+
+// "KZ" stretches through a grid of 200 x 200 cells: every span (x2 - x1, y2 - y1) of its
+// source (sw, sh) and destination (dw, dh) is 0 to 199, and the destination's are not 0
+// (they divide). Otherwise the screen stays as it is.
+constexpr int StretchGridSize = 200;
+constexpr bool StretchFits(int sw, int sh, int dw, int dh) {
+    for (int span : {sw, sh, dw, dh})
+        if (span < 0 || span >= StretchGridSize) return false;
+    return dw > 0 && dh > 0;
+}
+
+// The sub-letters of "H" that show the picture: a blank, Y or N with the picture's own
+// palette, y or n with the palette on the screen. Any other shows nothing.
+constexpr bool PictureShown(char sub) {
+    return sub == ' ' || sub == 'Y' || sub == 'N' || sub == 'y' || sub == 'n';
+}
+
+// "te" takes lines up to one made of this.
+constexpr std::string_view TextBlockEnd = "~";
 
 // What the rest of a command's line holds after its numbers.
 enum class LineRest : uint8_t {

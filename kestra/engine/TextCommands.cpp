@@ -46,7 +46,7 @@ static void TextBlock() {
         int h = FontLineHeight;
         ReadScriptLine();
         MoveTo(Coord[1], static_cast<int16_t>(Coord[2] + h * k));
-        if (ScriptLine == "~") break;
+        if (ScriptLine == TextBlockEnd) break;
         Text<100> line = ScriptLine;
         DrawTextInFont(line.View(), font.View());
         if (BytesLeft <= 0) break;

@@ -201,7 +201,7 @@ void Picture(const std::string& line, int column, const ScriptPlace& at) {
         Numbers(rest, static_cast<int>(blank) + 2, 2, at);
         rest.resize(blank);
     }
-    if (sub != ' ' && sub != 'Y' && sub != 'N' && sub != 'y' && sub != 'n') {
+    if (!PictureShown(sub)) {
         Note(at, std::string("a picture command with the sub-letter ") + sub +
                      ": kestra shows nothing");
         return;
@@ -227,9 +227,7 @@ void ProgramOrPicture(const std::string& text, const ScriptPlace& at) {
 
 void Program(char command, const std::string& line, int column, const ScriptPlace& at) {
     std::string text = Cut(Columns(line, column), ArgTextLength);
-    if (command == 'v') text = Cut("VPLAY.EXE /q " + text, ArgTextLength);
-    if (command == 'i') text = Cut("ORATO.EXE " + text, ArgTextLength);
-    ProgramOrPicture(text, at);
+    ProgramOrPicture(Cut(std::string(ProgramPrefix(command)) + text, ArgTextLength), at);
 }
 
 void NoteVideoMode(const ScriptCommand& command, int16_t value, const ScriptPlace& at) {
@@ -246,11 +244,7 @@ void NoteVideoMode(const ScriptCommand& command, int16_t value, const ScriptPlac
 }
 
 void NoteStretch(const int16_t* v, const ScriptPlace& at) {
-    int spans[4] = {v[2] - v[0], v[3] - v[1], v[6] - v[4], v[7] - v[5]};
-    bool fits = spans[2] > 0 && spans[3] > 0;
-    for (int s : spans)
-        fits = fits && s >= 0 && s < 200;
-    if (!fits)
+    if (!StretchFits(v[2] - v[0], v[3] - v[1], v[6] - v[4], v[7] - v[5]))
         Note(at, "a stretched block must span 0 to 199 pixels each way (the destination at "
                  "least 1): kestra leaves the screen as it is");
 }
@@ -301,7 +295,7 @@ void TextBlock(const std::string& font, const ScriptPlace& at) {
     bool ended = false;
     while (LinesLeft()) {
         std::string text = TakeLine();
-        if (text == "~") {
+        if (text == TextBlockEnd) {
             ended = true;
             break;
         }
@@ -383,7 +377,7 @@ void LineRestOf(const ScriptCommand& command, const std::string& line, int colum
     case LineRest::Answer: Answer(line, column, at); break;
     case LineRest::Picture: Picture(line, column, at); break;
     case LineRest::Program: Program(command.letter, line, column, at); break;
-    case LineRest::WholeLine: Name(FileKind::Program, "lettra.exe", at); break;
+    case LineRest::WholeLine: Name(FileKind::Program, FontEffectsProgram, at); break;
     case LineRest::StatusText:
     case LineRest::Nothing: break;
     }
