@@ -122,10 +122,6 @@ bool SetEmulatedAdapter(const char* name) {
     return false;
 }
 
-const char* EmulatedAdapter() {
-    return AdapterNames[CurrentAdapter];
-}
-
 // ---- Modes ---------------------------------------------------------------------------
 void SetVideoMode(int16_t mode) {
     if (mode >= ModeCount || mode < -1) return;

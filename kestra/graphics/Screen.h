@@ -12,7 +12,6 @@
 // DetectSvga finds. False (and no change) for any other name. Call it before the first
 // mode change.
 bool SetEmulatedAdapter(const char* name);
-const char* EmulatedAdapter(); // the name in force, lower case
 
 // ---- The screen on view ----------------------------------------------------------------
 // Size in pixels of the picture on view. Graphics modes give the mode's resolution; the

@@ -188,10 +188,6 @@ bool ListTextFileEnd() {
     return SlotAtEnd(ListSlot);
 }
 
-bool ScreenTextFileEnd() {
-    return SlotAtEnd(ScreenSlot);
-}
-
 void WriteListTextLine(std::string_view text) {
     if (PendingIo != 0) return;
     if (ListSlot.File < 0) return SetIoError(dos_file_not_open);

@@ -36,7 +36,6 @@ template <int N> void ReadScreenTextLine(Text<N>& line) {
 }
 // True at the end of the file or at a Ctrl-Z byte (also when the slot is not open).
 bool ListTextFileEnd();
-bool ScreenTextFileEnd();
 // Writes the text followed by CR LF.
 void WriteListTextLine(std::string_view text);
 

@@ -208,7 +208,9 @@ TEST(Adapters, ModesAndPagesFollowTheEmulatedAdapter) {
     EXPECT_EQ(DetectSvga(1), 0);
     EXPECT_EQ(TestVideoMode(30, 0), 0);
     EXPECT_FALSE(SetEmulatedAdapter("mda"));
-    EXPECT_STREQ(EmulatedAdapter(), "vga");
+    // Still the VGA: no SVGA chipset, but mode 20 with its four pages.
+    EXPECT_EQ(DetectSvga(1), 0);
+    EXPECT_EQ(TestVideoMode(20, 4), 1);
     ASSERT_TRUE(SetEmulatedAdapter("svga"));
     EXPECT_GT(DetectSvga(1), 0);
 }

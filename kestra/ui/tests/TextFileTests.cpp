@@ -66,12 +66,10 @@ TEST_F(TextFiles, ErrorsAreCodesThatReadingClears) {
     // Closing a slot that was never opened: a code, and nothing left pending.
     EXPECT_NE(CloseScreenTextFile(), 0);
     EXPECT_EQ(IoResult(), 0);
-    // Reading an unopened slot fails and reads as ended; writing a file opened for
-    // reading fails.
+    // Reading an unopened slot fails; writing a file opened for reading fails.
     Text<80> line = "kept?";
     ReadScreenTextLine(line);
     EXPECT_EQ(line, "");
-    EXPECT_TRUE(ScreenTextFileEnd());
     EXPECT_NE(IoResult(), 0);
     WriteFile("a.txt", "x\r\n");
     AssignListTextFile("a.txt");
