@@ -82,7 +82,8 @@ bool PrintCheck() {
             notes++;
         }
     }
-    std::printf("%zu missing, %zu outside the presentation, %zu notes\n", missing, outside, notes);
+    std::printf("%zu missing, %zu outside the presentation, %zu note%s\n", missing, outside, notes,
+                notes == 1 ? "" : "s");
     return missing + outside > 0;
 }
 

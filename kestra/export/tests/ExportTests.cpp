@@ -454,7 +454,7 @@ TEST_F(ExportTest, TheCheckOfOneScreenAndOfAListWithLineFeedsOnly) {
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("1 screen reached:\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("note: SHOW.CFG: the lines end in LF alone"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("0 missing, 0 outside the presentation, 1 notes\n"), std::string::npos)
+    EXPECT_NE(r.out.find("0 missing, 0 outside the presentation, 1 note\n"), std::string::npos)
         << r.out;
     RunResult e = Kestra("SHOW.CFG", "", "--export out");
     EXPECT_NE(e.out.find("exported 1 screen into out"), std::string::npos) << e.out;
