@@ -8,13 +8,21 @@
 #include "codec/model.h"
 #include "codec/progress.h"
 
+// The header's checks and a stream's start and end run once a stream: built for size
+// wherever the token loop is built for speed.
+#if defined(__GNUC__)
+#define DECODER_COLD __attribute__((cold))
+#else
+#define DECODER_COLD
+#endif
+
 namespace {
 
 struct stream_header {
     uint32_t history, max_length, threshold;
 };
 
-bool read_header(const uint8_t* h, unsigned min_length, stream_header* out) {
+DECODER_COLD bool read_header(const uint8_t* h, unsigned min_length, stream_header* out) {
     unsigned magic = h[1] | h[2] << 8;
     out->history = h[3] | h[4] << 8;
     out->max_length = h[5] | h[6] << 8;
@@ -51,6 +59,10 @@ struct bit_reader {
             count += bytes * 8;
             return;
         }
+        refill_slowly();
+    }
+    // Near the end of the buffered input: byte by byte.
+    DECODER_COLD __attribute__((noinline)) void refill_slowly() {
         while (count <= 56 && next < s->input_fill) {
             buffer |= uint64_t(s->input[next++]) << count;
             count += 8;
@@ -80,6 +92,10 @@ struct bit_reader {
             count -= used;
             return symbol;
         }
+        return decode_slowly(m, leaf);
+    }
+    // A path longer than the register holds: bit by bit.
+    DECODER_COLD __attribute__((noinline)) unsigned decode_slowly(model* m, unsigned* leaf) {
         *leaf = MODEL_SLOTS;
         return model_decode(m, *this);
     }
@@ -96,7 +112,7 @@ struct bit_reader {
         }
         return take_slowly(n);
     }
-    uint32_t take_slowly(unsigned n) {
+    DECODER_COLD __attribute__((noinline)) uint32_t take_slowly(unsigned n) {
         uint32_t v = 0;
         while (n--)
             v = (v << 1) | (*this)();
@@ -111,7 +127,7 @@ struct bit_reader {
     }
 };
 
-int finish(codec_decoder* dec, step_area* area) {
+DECODER_COLD int finish(codec_decoder* dec, step_area* area) {
     dec->phase = decoder_phase::ended;
     area->data = dec->window;
     area->size = dec->window_fill;
@@ -119,7 +135,7 @@ int finish(codec_decoder* dec, step_area* area) {
 }
 
 // Reads byte 9 and the bytes it says to skip; false when the stream yields nothing.
-bool start_stream(codec_decoder* dec) {
+DECODER_COLD bool start_stream(codec_decoder* dec) {
     if (dec->input_fill == 0) return false;
     unsigned skip = dec->input[0];
     if (skip == STREAM_START) {
@@ -206,7 +222,7 @@ inline bool decode_token(codec_decoder* dec, bit_reader& bits) {
 
 } // namespace
 
-bool decoder_check_header(const uint8_t* header, engine_sizes* sizes) {
+DECODER_COLD bool decoder_check_header(const uint8_t* header, engine_sizes* sizes) {
     stream_header h;
     if (!read_header(header, CHECK_MIN_LENGTH, &h)) return false;
     // window (history and one longest match beyond what a step hands out) and input
@@ -219,8 +235,8 @@ bool decoder_check_header(const uint8_t* header, engine_sizes* sizes) {
     return true;
 }
 
-bool decoder_init(codec_decoder* dec, const uint8_t* header, void* block, size_t block_size,
-                  step_area* input) {
+DECODER_COLD bool decoder_init(codec_decoder* dec, const uint8_t* header, void* block,
+                               size_t block_size, step_area* input) {
     stream_header h;
     if (!read_header(header, DECODE_MIN_LENGTH, &h)) return false;
     uint8_t* base = align_block(block, &block_size);

@@ -19,6 +19,14 @@ constexpr bool compact = false;
 #endif
 constexpr bool run_hints = !compact;
 
+// The procedures of a stream's start, of growth and of the rescale run seldom: built for
+// size wherever the rest is built for speed (the extractor's image holds them).
+#if defined(__GNUC__)
+#define MODEL_COLD __attribute__((cold))
+#else
+#define MODEL_COLD
+#endif
+
 inline bool is_leaf(const model_area* a, unsigned slot) {
     return a->content[slot] & MODEL_LEAF;
 }
@@ -106,7 +114,7 @@ inline unsigned leader(const model_area* a, unsigned last) {
 // Whether the weights of slots 1 ... used - 1 are in non-increasing order. The steps that
 // can leave them out of order (a new symbol, a first use, a rescale, a count at the zero
 // boundary) record it in m->ordered; the climb keeps an order it finds.
-bool in_order(const model* m) {
+MODEL_COLD bool in_order(const model* m) {
     const uint16_t* const weight = m->a->weight;
     for (unsigned j = 2; j < m->used; j++)
         if (weight[j] > weight[j - 1]) return false;
@@ -119,7 +127,7 @@ inline void note_order(model* m) {
 
 // The leaf that the next new symbol splits: from the last slot in use back over the
 // zero-weight slots that follow a leaf.
-unsigned split_slot(const model* m) {
+MODEL_COLD unsigned split_slot(const model* m) {
     const model_area* a = m->a;
     unsigned j = m->used - 1;
     while (a->weight[j] == 0 && j > 1 && is_leaf(a, j - 1))
@@ -153,7 +161,7 @@ unsigned add_symbol(model* m, unsigned x, unsigned j) {
 }
 
 // Adds count symbols from first on, in order.
-void add_symbols(model* m, unsigned first, unsigned count) {
+MODEL_COLD void add_symbols(model* m, unsigned first, unsigned count) {
     for (unsigned x = first, j = split_slot(m); x < first + count; x++)
         j = add_symbol(m, x, j);
 }
@@ -168,7 +176,7 @@ inline unsigned first_child(const model_area* a, unsigned slot) {
 // Halves every weight (rounding up), then recomputes the internal weights pair by pair
 // from the last pair before the zero-weight region towards the root, moving a node that
 // now outweighs its predecessor forward as the climb does.
-void rescale(model* m) {
+MODEL_COLD void rescale(model* m) {
     model_area* a = m->a;
     m->top.stale = true;
     for (unsigned j = 0; j < m->used; j++)
@@ -391,7 +399,7 @@ struct initial_model {
     model m;
 };
 
-initial_model build_initial() {
+MODEL_COLD initial_model build_initial() {
     initial_model b;
     model* const m = &b.m;
     model_area* const area = &b.area;
@@ -429,7 +437,7 @@ void model_init(model* m, model_area* area, unsigned threshold, unsigned width, 
     m->top.stale = true;
 }
 
-void model_add_classes(model* m, uint32_t h) {
+MODEL_COLD void model_add_classes(model* m, uint32_t h) {
     const unsigned w = m->width;
     for (;;) {
         unsigned c = m->classes; // = (leaves - 257) div W
@@ -450,7 +458,7 @@ void model_add_classes(model* m, uint32_t h) {
     }
 }
 
-unsigned model_find_leaf(const model* m, unsigned symbol) {
+MODEL_COLD unsigned model_find_leaf(const model* m, unsigned symbol) {
     model_area* const a = m->a;
     for (unsigned n = a->map[symbol]; n < m->used; n++)
         if (a->content[n] == (MODEL_LEAF | symbol)) return a->map[symbol] = uint16_t(n);
@@ -528,7 +536,7 @@ bool model_code_update(model* m, unsigned symbol, model_code_bits* code) {
     return code->length != 0;
 }
 
-void model_update(model* m, unsigned symbol) {
+MODEL_COLD void model_update(model* m, unsigned symbol) {
     update_at(m, symbol, model_leaf(m, symbol));
 }
 
