@@ -3,10 +3,12 @@
 // mouse events, each step's canvas compared pixel for pixel with the native headless
 // program's shot of the same step; and a balex archive opened in the page, whose files
 // must be the bytes that the archive's own extractor writes; and every picker of the page
-// (folder, .zip, .EXE) answered through the file chooser. Skipped (exit 0, saying so)
+// (folder, .zip, .EXE) answered through the file chooser; and the trace of a headless run
+// in the page, which must be the native program's. Skipped (exit 0, saying so)
 // without chromium or the builds.
 import { execFileSync } from "node:child_process";
-import { cpSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { cpSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync }
+  from "node:fs";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -121,6 +123,30 @@ async function pickers(browser, server, work, shots) {
   }
 }
 
+// A headless run in the page with #trace writes the native program's trace, line for line.
+async function trace(browser, server, work) {
+  const input = "wait 1500\nkey n\nwait 1000\nkey b\nwait 500\nkey Esc\nkey y\n";
+  writeFileSync(join(server.root, "trace.input"), input);
+  const folder = join(work, "traced");
+  cpSync(demo, folder, { recursive: true });
+  writeFileSync(join(folder, "trace.input"), input);
+  execFileSync(join(native, "bin/kestra"),
+               ["--headless", "--input", "trace.input", "--trace", "native.trace", "SHOW.CFG"],
+               { cwd: folder, stdio: "ignore" });
+  const page = await browser.newPage();
+  await page.goto(server.url + "player.html#show=demo/SHOW.CFG#headless#input=trace.input#trace");
+  const ended = await page.waitForFunction(() => kestra.state === "ended", { timeout: 30000 })
+    .then(() => true, () => false);
+  const inPage = ended ? await page.evaluate(
+    () => new TextDecoder().decode(kestra.readFile("/kestra.trace"))) : "";
+  const expected = readFileSync(join(folder, "native.trace"), "utf8");
+  check("trace: the page's trace is the native program's",
+        ended && expected.startsWith("screen ") && inPage === expected,
+        ended ? `${inPage.split("\n").length} lines, native ${expected.split("\n").length}`
+              : "the run did not end");
+  await page.close();
+}
+
 const chromium = findChromium();
 if (!chromium) skip("web tests", "chromium is not on PATH");
 for (const need of [join(web, "kestra.wasm"), join(native, "bin/kestra"), join(native, "bin/balex"), demo])
@@ -137,6 +163,7 @@ try {
   await walkThrough(browser, server, shots, work);
   await archive(browser, server, work, shots);
   await pickers(browser, server, work, shots);
+  await trace(browser, server, work);
 } finally {
   await browser.close();
   server.close();
