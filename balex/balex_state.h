@@ -90,9 +90,15 @@ int encode_file(int from, int to, codec_encoder* encoder, uint8_t* block, size_t
 // archive, or stores the file when the stream is longer. False after a failure message.
 bool begin_record(const file_match& match);
 bool end_record(int encode_result_code, const encode_result& coded);
+// The record begun last coded again, straight behind its header (its stream could not be
+// had another way), and completed.
+void recode_here();
+// A match admitted and packed the one-worker way.
+void pack_match(const file_match& match);
 
 // Packs every match: one after the other, or several at once (parallel.cpp) with the same
-// archive and the same screens. Stops early when the user chooses to exit or on a failure.
+// archive, the same screens and the same outcome on a full disk. Stops early when the user
+// chooses to exit or on a failure.
 void pack_one_by_one(match_walk* walk);
 void pack_in_parallel(match_walk* walk, int workers);
 // The number of workers: BALEX_WORKERS, else the processors this process may use.

@@ -110,8 +110,7 @@ bool complete_record() {
 }
 
 // The one-worker way: the file's stream straight behind its record header.
-void pack_here(const file_match& match) {
-    if (!begin_record(match)) return;
+void code_here() {
     static codec_encoder encoder;
     encode_result coded;
     int result = encode_file(source, output_handle, &encoder, engine_block, engine_block_size,
@@ -119,7 +118,26 @@ void pack_here(const file_match& match) {
     end_record(result, coded);
 }
 
+void pack_here(const file_match& match) {
+    if (begin_record(match)) code_here();
+}
+
 } // namespace
+
+void recode_here() {
+    uint32_t data = record_start + RECORD_HEADER_SIZE;
+    if (!dos_seek(source, 0) || !dos_truncate(output_handle, data) ||
+        !dos_seek(output_handle, data)) {
+        fail("\n\r Error writing to output file");
+        return;
+    }
+    code_here();
+}
+
+void pack_match(const file_match& match) {
+    // A worker may have read the file before.
+    if (admit_match(match) && dos_seek(match.source, 0)) pack_here(match);
+}
 
 void open_match(const char* path, const char* host_path, const char* name, file_match* match) {
     snprintf(match->path, sizeof match->path, "%s", path);
@@ -274,7 +292,7 @@ void pack_one_by_one(match_walk* walk) {
         show_operation(SEARCHING);
         static file_match match;
         open_match(path, host_path, name, &match);
-        if (admit_match(match)) pack_here(match);
+        pack_match(match);
         close_match(&match);
         if (run_failed) break;
         check_exit_key();

@@ -145,17 +145,21 @@ void release(Job& job) {
     job.stream = -1;
 }
 
-// One file in the archive's order, as pack_one_by_one takes it.
-void consume(Job& job, match_walk* walk) {
+// One file in the archive's order, as pack_one_by_one takes it. False when its stream could
+// not be written beside the others (a full disk, which the streams coded ahead may have
+// filled): the record is begun, and is to be coded again the one-worker way.
+bool consume(Job& job, match_walk* walk) {
     show_operation(SEARCHING);
-    if (!admit_match(job.match) || !begin_record(job.match)) return;
+    if (!admit_match(job.match) || !begin_record(job.match)) return true;
     wait_for(job, walk);
     if (job.result == ENCODE_OK && !append_stream(job)) job.result = ENCODE_WRITE_ERROR;
+    if (job.result == ENCODE_WRITE_ERROR) return false;
     end_record(job.result, job.coded);
+    return true;
 }
 
-// Ends every job still out: the workers stop, the temporary files go.
-void stop(std::vector<std::thread>& threads) {
+// The workers stop; the streams they coded ahead go, the files found stay.
+void stop_workers(std::vector<std::thread>& threads) {
     {
         std::lock_guard<std::mutex> hold(lock);
         stopping = true;
@@ -165,9 +169,33 @@ void stop(std::vector<std::thread>& threads) {
     work_ready.notify_all();
     for (std::thread& t : threads)
         t.join();
-    for (uint64_t i = head; i < tail; i++)
-        release(at(i));
-    head = tail;
+    threads.clear();
+    for (uint64_t i = head; i < tail; i++) {
+        Job& job = at(i);
+        if (job.stream >= 0) {
+            dos_close(job.stream);
+            temp_discard(job.stream_temp);
+        }
+        job.stream = -1;
+    }
+}
+
+// After a stream that could not be written beside the others: from that file on, every
+// file is packed the one-worker way, so that a full disk ends the run where one worker ends
+// it, with the same archive and messages.
+void pack_the_rest_alone(std::vector<std::thread>& threads, match_walk* walk) {
+    stop_workers(threads);
+    recode_here();
+    for (;;) {
+        release(at(head++));
+        if (run_failed) return;
+        check_exit_key();
+        if (user_exit) return;
+        if (head == tail) break;
+        show_operation(SEARCHING);
+        pack_match(at(head).match);
+    }
+    pack_one_by_one(walk);
 }
 
 } // namespace
@@ -216,7 +244,10 @@ void pack_in_parallel(match_walk* walk, int workers) {
         threads.emplace_back(work, encoders[i].get(), blocks[i].get());
     for (fill(walk); head < tail && !user_exit && !run_failed; fill(walk)) {
         Job& job = at(head);
-        consume(job, walk);
+        if (!consume(job, walk)) {
+            pack_the_rest_alone(threads, walk);
+            break;
+        }
         {
             std::lock_guard<std::mutex> hold(lock);
             release(job);
@@ -225,7 +256,9 @@ void pack_in_parallel(match_walk* walk, int workers) {
         if (run_failed) break;
         check_exit_key();
     }
-    stop(threads);
+    stop_workers(threads);
+    for (; head < tail; head++)
+        release(at(head));
     end_walk(walk);
     ring.reset();
 }

@@ -155,23 +155,18 @@ void temp_discard(const char* temp) {
 
 namespace {
 
-// A name ".TAG-PID-N.tmp": the tag's length and the process id, else 0.
-int parse_temporary(const char* name, int* pid) {
-    if (name[0] != '.') return 0;
-    const char* p = name + 1;
-    while (*p >= 'a' && *p <= 'z')
-        p++;
-    int tag = int(p - name) - 1;
-    long id = 0, digits = 0;
-    if (tag == 0 || *p++ != '-') return 0;
-    for (; *p >= '0' && *p <= '9' && id < 1 << 30; p++, digits++)
-        id = id * 10 + (*p - '0');
-    if (digits == 0 || *p++ != '-' || !(*p >= '0' && *p <= '9')) return 0;
+// The process id in a name ".TAG-PID-N.tmp", else 0.
+int temporary_pid(const char* name, const char* tag) {
+    size_t n = strlen(tag);
+    if (name[0] != '.' || strncmp(name + 1, tag, n) != 0 || name[n + 1] != '-') return 0;
+    const char* p = name + n + 2;
+    unsigned pid = 0;
+    for (; *p >= '0' && *p <= '9' && pid < 100000000; p++)
+        pid = pid * 10 + unsigned(*p - '0');
+    if (*p++ != '-' || *p < '0' || *p > '9') return 0;
     while (*p >= '0' && *p <= '9')
         p++;
-    if (strcmp(p, ".tmp") != 0) return 0;
-    *pid = int(id);
-    return tag;
+    return strcmp(p, ".tmp") == 0 ? int(pid) : 0;
 }
 
 struct StaleSearch {
@@ -182,11 +177,9 @@ struct StaleSearch {
 
 void remove_if_stale(const char* name, void* context) {
     StaleSearch& s = *static_cast<StaleSearch*>(context);
-    int pid, tag = parse_temporary(name, &pid);
-    if (tag == 0 || size_t(tag) != strlen(s.tag) || strncmp(name + 1, s.tag, size_t(tag)) != 0)
-        return;
+    int pid = temporary_pid(name, s.tag);
     // A process that still exists (or is another user's) keeps its file.
-    if (pid == int(getpid()) || kill(pid, 0) == 0 || errno != ESRCH) return;
+    if (pid == 0 || pid == int(getpid()) || kill(pid, 0) == 0 || errno != ESRCH) return;
     char path[TEMP_PATH_SIZE];
     if (text_format(path, sizeof path, "%s/%s", s.folder, name) >= TEMP_PATH_SIZE - 1) return;
     if (unlink(path) == 0) s.removed++;
@@ -195,8 +188,7 @@ void remove_if_stale(const char* name, void* context) {
 } // namespace
 
 bool temp_is_temporary(const char* name) {
-    int pid;
-    return parse_temporary(name, &pid) != 0;
+    return temporary_pid(name, "balex") || temporary_pid(name, "verto");
 }
 
 int temp_remove_stale(const char* folder, const char* tag) {

@@ -22,7 +22,7 @@ bool temp_commit(const char* temp, const char* path);
 void temp_discard(const char* temp);
 // Removes every remembered temporary file. Async-signal-safe.
 void temp_remove_all();
-// Whether name (without folder) is a temporary file's name of temp_create, of any tag.
+// Whether name (without folder) is a temporary file's name of balex or verto.
 bool temp_is_temporary(const char* name);
 // Removes the temporary files of tag in folder (a host path) that a process which no
 // longer exists left behind (killed before it could remove them). Returns how many.

@@ -90,6 +90,17 @@ int finish_file(const data_result& data) {
     return EXTRACT_GO_ON;
 }
 
+// The file could not be written beside the files decoded ahead (a full disk, which they may
+// have filled): the workers stop and their files go, and from this record on the extractor
+// writes alone, so that the same files come out as with one worker.
+int extract_alone(int64_t position, data_result* data) {
+    discard_file();
+    parallel_fall_back();
+    out_handle = temp_create(path, "verto", temp);
+    if (out_handle < 0) return DATA_WRITE_ERROR;
+    return extract_data(&record, position + RECORD_HEADER_SIZE, out_handle, !quiet, data);
+}
+
 // The record's bytes to standard output, checked; a mismatch is said on stderr.
 int write_to_stdout(int64_t position) {
     data_result data;
@@ -131,6 +142,8 @@ int extract_record() {
     int result = parallel_on() ? job_data(!quiet, &data)
                                : extract_data(&record, position + RECORD_HEADER_SIZE, out_handle,
                                               !quiet, &data);
+    if (parallel_on() && (result == DATA_WRITE_ERROR || data.close_failed))
+        result = extract_alone(position, &data);
     if (result != DATA_DONE) return data_failed(result);
     if (!data_intact(&record, &data)) {
         if (!ask_keep_corrupted(record.name)) {

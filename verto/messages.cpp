@@ -46,12 +46,10 @@ void print_name_line(const char* format, const char* name) {
 }
 
 void note_line(const char* format, const char* name) {
+    if (!console_on_terminal()) return print_name_line(format, name);
     char text[TEXT_SIZE];
     format_message(text, sizeof text, format, name);
-    if (console_on_terminal())
-        console_keep_message(text);
-    else
-        print_line(2, "%s", text);
+    console_keep_message(text);
 }
 
 void show_centred(const char* format, const char* name) {

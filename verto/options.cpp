@@ -36,7 +36,7 @@ int name_count;
 const char* const USAGE[] = {
     "Usage: %s [--list [--verbose] | --names | --check | --info] [--target DIR] [-p|--stdout]",
     "  [-n|--no-overwrite] [--quiet] [--yes] [--help] [--version] [ARCHIVE] [NAME...]",
-    "Expands the archive behind this program (or ARCHIVE); NAMEs (*.TXT) select files.",
+    "NAMEs (DOS wildcards: *.TXT) select the files.",
     "Exit status: 0 intact or declined, 1 a failure, 2 bad arguments.",
 };
 

@@ -412,6 +412,19 @@ void parallel_end() {
     shared = nullptr;
 }
 
+void parallel_fall_back() {
+    Job& job = job_of(head);
+    walk.next = job.position + job.record.record_length;
+    for (uint64_t i = head + 1; i < tail; i++) {
+        Job& ahead = job_of(i);
+        if (ahead.got == RECORD_READ && record_is_whole(&archive, ahead.position, &ahead.record)) {
+            walk.records--;
+            walk.bytes -= ahead.record.file_size;
+        }
+    }
+    parallel_end();
+}
+
 bool parallel_on() {
     return shared != nullptr;
 }

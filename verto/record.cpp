@@ -28,19 +28,18 @@ int extract_data(const file_record* record, int64_t at, int out, bool show_perce
 }
 
 bool archive_complete(char* problem, int size) {
-    unsigned files = header.file_count, found = walk.records;
-    unsigned long bytes = header.total_bytes, found_bytes = (unsigned long)walk.bytes;
-    if (found < files)
-        text_format(problem, size, "Archive is incomplete: %u of %u files", found, files);
-    else if (found > files)
-        text_format(problem, size, "The archive header counts %u file%s, %u were found", files,
-                    files == 1 ? "" : "s", found);
-    else if (found_bytes < bytes)
-        text_format(problem, size, "Archive is incomplete: %lu of %lu bytes", found_bytes, bytes);
-    else if (found_bytes > bytes)
-        text_format(problem, size, "The archive header counts %lu bytes, %lu were found", bytes,
-                    found_bytes);
+    unsigned long want = header.file_count, found = walk.records;
+    const char* unit = want == 1 ? "file" : "files";
+    if (want == found) {
+        want = header.total_bytes;
+        found = (unsigned long)walk.bytes;
+        unit = "bytes";
+    }
+    if (want == found) return true;
+    if (found < want)
+        text_format(problem, size, "Archive is incomplete: %lu of %lu %s", found, want, unit);
     else
-        return true;
+        text_format(problem, size, "The archive header counts %lu %s, %lu were found", want, unit,
+                    found);
     return false;
 }

@@ -120,11 +120,10 @@ void check_complete(bool show_now) {
 
 // The temporary files that killed runs left in the destination go, said in one line.
 void remove_stale_files() {
-    char text[64];
+    char count[12];
     int removed = temp_remove_stale(".", "verto");
-    text_format(text, sizeof text, "Removed %d temporary file%s of ended runs", removed,
-                removed == 1 ? "" : "s");
-    if (removed) note_line("%s", text);
+    text_format(count, sizeof count, "%d", removed);
+    if (removed) note_line("Removed %s temporary file(s) of ended runs", count);
 }
 
 void walk_records() {

@@ -70,6 +70,9 @@ int verto_worker_count();
 bool parallel_start();
 // Stops every worker and removes what they left.
 void parallel_end();
+// Ends the workers in the middle of the walk: the records behind the one being extracted
+// are walked again, without them.
+void parallel_fall_back();
 bool parallel_on();
 // What extract_record does with workers, in the archive's order: the walk's next record
 // (as walk_next), the handle of its file's temporary file once the user agrees to its

@@ -217,4 +217,35 @@ TEST_F(ParallelTest, AKilledWorkerFailsItsFile) {
     EXPECT_TRUE(fs::is_empty("out"));
 }
 
+// On a disk that just holds the archive, the workers (whose streams wait in temporary
+// files) give what one worker gives: the same archive, messages and status. The small disk
+// is a tmpfs in a mount namespace of its own.
+class FullDiskTest : public TempDirTest {};
+
+TEST_F(FullDiskTest, ADiskThatJustHoldsTheArchiveIsEnough) {
+    std::string dir = ".";
+    fs::create_directories(dir + "/in");
+    fs::create_directories(dir + "/small");
+    for (int i = 0; i < 8; i++)
+        WriteBytes(dir + "/in/f" + std::to_string(i) + ".bin", RandomBytes(150000, unsigned(i)));
+    setenv("BALEX_WORKERS", "1", 1);
+    ProgramResult r = RunProgram({BinPath("balex"), "in/*", "ONE"}, {dir, "", 30, -1});
+    unsetenv("BALEX_WORKERS");
+    ASSERT_EQ(r.status, 0) << r.out;
+    size_t size = ReadBytes(dir + "/ONE.EXE").size();
+    auto run = [&](int workers) {
+        std::string script = "mount -t tmpfs -o size=" + std::to_string((size / 4096 + 2) * 4096) +
+                             " tmpfs small && BALEX_WORKERS=" + std::to_string(workers) + " " +
+                             BinPath("balex") +
+                             " 'in/*' small/ARCH; echo status $?; cmp small/ARCH.EXE ONE.EXE && "
+                             "echo same; ls -A small";
+        return RunProgram({"/usr/bin/unshare", "-rm", "/bin/sh", "-c", script}, {dir, "", 60, -1});
+    };
+    ProgramResult one = run(1);
+    if (!Contains(one.out, "status ")) GTEST_SKIP() << "no mount namespace here: " << one.out;
+    EXPECT_TRUE(Contains(one.out, "status 0\nsame\nARCH.EXE\n")) << one.out;
+    for (int workers : {2, 4})
+        EXPECT_EQ(run(workers).out, one.out) << workers << " workers";
+}
+
 } // namespace

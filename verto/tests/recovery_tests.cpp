@@ -135,7 +135,7 @@ TEST_F(RecoveryTest, TemporaryFilesOfEndedRunsAreRemoved) {
         MakeFile("out/" + n, "left");
     ProgramResult r = Verto({"--yes", "--target", "out", "A.EXE"});
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(Contains(r.out, "Removed 2 temporary files of ended runs\n")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "Removed 2 temporary file(s) of ended runs\n")) << r.out;
     std::vector<std::string> names;
     for (auto& e : fs::directory_iterator("out"))
         names.push_back(e.path().filename().string());
@@ -144,6 +144,29 @@ TEST_F(RecoveryTest, TemporaryFilesOfEndedRunsAreRemoved) {
     std::sort(names.begin(), names.end());
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(names, kept);
+}
+
+// On a nearly full disk the workers give what one worker gives: the same files, messages
+// and status. The small disk is a tmpfs in a mount namespace of its own.
+TEST_F(RecoveryTest, ANearlyFullDiskGivesWhatOneWorkerGives) {
+    Bytes records;
+    for (int i = 0; i < 11; i++)
+        records +=
+            MakeRecord("f" + std::to_string(i + 10) + ".bin", RandomBytes(200000, unsigned(i)));
+    WriteBytes("A.EXE", VertoImage() + PackHeader(2200000, 11) + records);
+    MakeDir("small");
+    auto run = [&](int workers) {
+        std::string script =
+            "mount -t tmpfs -o size=700k tmpfs small && VERTO_WORKERS=" + std::to_string(workers) +
+            " " + BinPath("verto") + " --yes --target small A.EXE; echo status $?; ls -A small";
+        return RunProgram({"/usr/bin/unshare", "-rm", "/bin/sh", "-c", script}, {".", "", 30, -1});
+    };
+    ProgramResult one = run(1);
+    if (!Contains(one.out, "status ")) GTEST_SKIP() << "no mount namespace here: " << one.out;
+    EXPECT_TRUE(Contains(one.out, "Error writing to output file: f13.bin")) << one.out;
+    EXPECT_TRUE(Contains(one.out, "status 1\nf10.bin\nf11.bin\nf12.bin\n")) << one.out;
+    for (int workers : {2, 4, 8})
+        EXPECT_EQ(run(workers).out, one.out) << workers << " workers";
 }
 
 } // namespace
