@@ -50,6 +50,7 @@ uint32_t ClockMs() {
 
 void IdlePoll() {
     if (Options.headless) {
+        RecordClockStep(1);
         AdvanceVirtualClock(1);
         return;
     }
@@ -76,6 +77,7 @@ void IdlePoll() {
 
 void Delay(uint16_t ms) {
     if (Options.headless) {
+        RecordClockStep(ms);
         AdvanceVirtualClock(ms);
         CheckInputEnded();
         return;

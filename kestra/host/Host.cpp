@@ -20,6 +20,18 @@ bool HostOffersOption(const std::string&) {
     return true;
 }
 
+// The recording's settings need --record, which walks no presentation.
+static bool CheckRecordOptions() {
+    if (Options.recordFile.empty()) {
+        bool settings =
+            Options.durationMs || Options.fps || Options.videoWidth || Options.autoSeconds >= 0;
+        return !settings || HostFail("--duration, --fps, --size and --auto go with --record", "");
+    }
+    if (*HostExportFolder() || HostCheckRequested())
+        return HostFail("--record cannot go with --export or --check", "");
+    return true;
+}
+
 bool HostStart(int argc, char** argv) {
     if (!ReadHostOptions(argc, argv)) return false;
     // A wrong shots folder is better told now than at every shot.
@@ -27,6 +39,7 @@ bool HostStart(int argc, char** argv) {
     if (stat(Options.shotsFolder.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
         return HostFail("the shots folder does not exist: ", Options.shotsFolder.c_str());
     if (!Options.soundLog.empty() && !OpenSoundLog(Options.soundLog.c_str())) return false;
+    if (!CheckRecordOptions() || !StartRecording()) return false;
     StartClock();
     if (!Options.headless && !WindowOpen()) return false;
     return true;
@@ -34,6 +47,8 @@ bool HostStart(int argc, char** argv) {
 
 void HostExit(int status) {
     HostCloseDisplay();
+    // A run that ends by the headless rules (status 3) is recorded as far as it went.
+    if (!FinishRecording(status == 0 || status == 3)) status = 1;
     fflush(stdout);
     // Not SDL_Quit: it would destroy the window that WindowClose keeps (Window.cpp); the
     // window system frees it with the program. The sound device is closed already.

@@ -3,6 +3,7 @@
 // host implements and may call as a whole: host/Contract.h.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,13 @@ void RestartHeadlessClock();
 // returns true the run goes on, with those guards started again. The export's screens end
 // this way when their waits have run out.
 extern bool (*InputEndedHook)();
+// A recording without an input file plays a screen list as the automatic demonstration:
+// its time per screen in seconds (--auto, default 15), else -1.
+int32_t HostDemonstrationSeconds();
+// The demonstration starts the named screen, or holds the one on view for its time; the
+// recording marks the screen and keeps the run going while it moves on.
+void HostDemonstrationScreen(const char* name);
+void HostDemonstrationHold();
 // LPT1 as given by --printer (default /dev/lp0).
 const char* HostPrinterPath();
 // Closes the window (or finishes the headless run) and silences the speaker, so that the

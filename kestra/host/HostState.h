@@ -19,6 +19,12 @@ struct HostOptions {
     int scale = 1;
     bool fullscreen = false;
     bool verbose = false; // say what the host lacks (a sound device) on stderr
+    // --record FILE and its settings (record/Recorder.cpp): a headless run written as a video.
+    std::string recordFile;
+    uint32_t durationMs = 0;             // --duration: 0 records to the end of the run
+    int fps = 0;                         // --fps: 0 for a variable frame rate
+    int videoWidth = 0, videoHeight = 0; // --size: 0 for the default
+    int autoSeconds = -1;                // --auto: the demonstration's time per screen
 };
 extern HostOptions Options;
 
@@ -123,3 +129,19 @@ void CloseSoundDevice();
 // Native, called while the program waits: closes the sound device after some seconds of
 // silence.
 void SpeakerRest();
+// The tone the speaker plays now (0: silent).
+uint16_t SpeakerTone();
+// How many screens have started (ChargeScreenStart).
+uint32_t ScreenStarts();
+
+// ---- Recording (record/Recorder.cpp, native only) ----------------------------------------
+// Opens the video of --record (nothing without it); false after a message on stderr.
+bool StartRecording();
+// The headless clock is about to move on by ms: the picture and the tone of that time go
+// into the video. Ends the program (HostExit) when --duration is reached.
+void RecordClockStep(uint32_t ms);
+// A shot was written to path: the video gets a chapter of its name.
+void RecordShot(const std::string& path);
+// At the end of the program: the video completed under its name (keep), or removed.
+// False after a message when it could not be completed.
+bool FinishRecording(bool keep);

@@ -53,9 +53,63 @@ constexpr const char* Usage =
     "  --publish DIR       make DIR a web site that plays the presentation (FIRST: its\n"
     "                      screen list, or a self-extracting .EXE unpacked into it),\n"
     "                      with the export's pages beside it\n"
+    "  --record FILE       play headless and write a video with sound: FILE.mp4 (H.264,\n"
+    "                      AAC), .webm (VP9, Opus) or .mkv (lossless FFV1, FLAC); without\n"
+    "                      --input a screen list plays as the automatic demonstration\n"
+    "  --duration SECONDS  ends the recording after so many seconds of the run\n"
+    "  --fps N             a fixed frame rate (default: one frame per change)\n"
+    "  --size WxH          the video's size (default 1280x960)\n"
+    "  --auto SECONDS      the demonstration's time per screen (default 15)\n"
     "  --help              show this text\n"
     "  --version           show the version\n"
     "  --                  ends the host options\n";
+
+// A whole number from low to high, for the option name.
+bool ParseWhole(const std::string& name, const char* value, int low, int high, int* number) {
+    const char* end = value + strlen(value);
+    auto [stop, ec] = std::from_chars(value, end, *number);
+    if (ec == std::errc() && stop == end && *number >= low && *number <= high) return true;
+    std::string what = name + " needs a whole number from " + std::to_string(low) + " to " +
+                       std::to_string(high) + ", not ";
+    return HostFail(what.c_str(), value);
+}
+
+// --size WxH: both even (the colour planes of the video are half the size).
+bool ParseSize(const char* value) {
+    int w = 0, h = 0;
+    char x = 0, rest = 0;
+    bool ok = sscanf(value, "%d%c%d%c", &w, &x, &h, &rest) == 3 && (x == 'x' || x == 'X') &&
+              w >= 16 && h >= 16 && w <= 4096 && h <= 4096 && w % 2 == 0 && h % 2 == 0;
+    if (!ok)
+        return HostFail("--size needs WIDTHxHEIGHT, even numbers from 16 to 4096, not ", value);
+    Options.videoWidth = w;
+    Options.videoHeight = h;
+    return true;
+}
+
+// One option of a recording (IsRecordOption); false after a message when its value is wrong.
+bool ParseRecordOption(const std::string& name, const char* value) {
+    int number = 0;
+    if (name == "--record") {
+        if (!*value) return HostFail("--record needs a file name", "");
+        Options.recordFile = value;
+        Options.headless = true;
+        return true;
+    }
+    if (name == "--duration") {
+        if (!ParseWhole(name, value, 1, 86400, &number)) return false;
+        Options.durationMs = static_cast<uint32_t>(number) * 1000;
+        return true;
+    }
+    if (name == "--fps") return ParseWhole(name, value, 1, 120, &Options.fps);
+    if (name == "--size") return ParseSize(value);
+    return ParseWhole(name, value, 0, 3600, &Options.autoSeconds); // --auto
+}
+
+bool IsRecordOption(const std::string& name) {
+    return name == "--record" || name == "--duration" || name == "--fps" || name == "--size" ||
+           name == "--auto";
+}
 
 // One option; value receives the argument of an option that takes one.
 bool ParseOption(const std::string& name, const char* value, bool* usedValue) {
@@ -74,6 +128,7 @@ bool ParseOption(const std::string& name, const char* value, bool* usedValue) {
         printf("kestra %s\n", SUITE_VERSION);
         exit(0);
     }
+    if (IsRecordOption(name)) return needValue() && ParseRecordOption(name, value);
     if (name == "--headless")
         Options.headless = true;
     else if (name == "--no-mouse")
@@ -113,11 +168,7 @@ bool ParseOption(const std::string& name, const char* value, bool* usedValue) {
         if (!needValue()) return false;
         Options.traceFile = value;
     } else if (name == "--scale") {
-        if (!needValue()) return false;
-        const char* end = value + strlen(value);
-        auto [stop, ec] = std::from_chars(value, end, Options.scale);
-        if (ec != std::errc() || stop != end || Options.scale < 1 || Options.scale > 16)
-            return HostFail("--scale needs a whole number from 1 to 16, not ", value);
+        return needValue() && ParseWhole(name, value, 1, 16, &Options.scale);
     } else {
         return HostFail("unknown option (--help lists them): ", name.c_str());
     }

@@ -37,5 +37,6 @@ bool WriteScreenPng(const std::string& path) {
     bool written = file && WritePng(file, rgb, width, height);
     if (file && fclose(file) != 0) written = false;
     if (!written) fprintf(stderr, "kestra: cannot write the picture %s\n", path.c_str());
+    if (written) RecordShot(path);
     return written;
 }

@@ -45,6 +45,10 @@ void NoSound() {
     Change(0);
 }
 
+uint16_t SpeakerTone() {
+    return ToneHz;
+}
+
 void SpeakerShutdown() {
     Change(0);
     CloseSoundDevice();

@@ -14,6 +14,7 @@ namespace {
 
 uint32_t VirtualMs = 0;
 uint64_t WorkDone = 0;
+uint32_t ScreensStarted = 0;
 // A line of a screen script and the start of a screen (opening and reading its file) on
 // the machines the presentations were made for: about a millisecond, about ten. Any cost
 // ends a loop; these end a screen that jumps to itself after some 5,000 rounds (60 s), or
@@ -50,6 +51,11 @@ void ChargeScriptLine() {
     ChargeWork(LineCostMs);
 }
 
+uint32_t ScreenStarts() {
+    return ScreensStarted;
+}
+
 void ChargeScreenStart() {
+    ++ScreensStarted;
     ChargeWork(ScreenStartCostMs);
 }

@@ -1,9 +1,12 @@
 // The automatic demonstration mode.
 #include "navigation/AutoMode.h"
 
+#include <string>
+
 #include "common/Number.h"
 #include "engine/Screens.h"
 #include "graphics/Platform.h"
+#include "host/Host.h"
 #include "navigation/RunLoop.h"
 #include "navigation/ScreenList.h"
 #include "ui/Input.h"
@@ -58,14 +61,21 @@ void AskAutoDelay() {
     AutoCountdown = AutoTicks;
 }
 
-void RunAutoMode() {
-    for (;;) {
+namespace {
+
+// Shows the screens after the current one in turn, each held for AutoTicks polls, until
+// the user stops the mode; a recorded demonstration (demonstration set) instead shows
+// count screens and tells the recording of each.
+void ShowAutoScreens(bool demonstration, int32_t count) {
+    for (int32_t shown = 0; !demonstration || shown < count; shown++) {
         FlushInput();
         ScreenIndex++;
         if (ScreenIndex > ScreenCount) ScreenIndex = 1;
         ScreenName = ScreenList[ScreenIndex];
+        if (demonstration) HostDemonstrationScreen(std::string(ScreenName.View()).c_str());
         RunScreens(""); // returns as soon as the screen is shown: AutoMode is set
         AutoCountdown = AutoTicks;
+        if (demonstration) HostDemonstrationHold();
         if (UserStopsAuto()) return;
         while (AutoCountdown > 0) {
             if (UserStopsAuto()) return;
@@ -73,4 +83,20 @@ void RunAutoMode() {
             AutoCountdown--;
         }
     }
+}
+
+} // namespace
+
+void RunAutoMode() {
+    ShowAutoScreens(false, 0);
+}
+
+void RunDemonstration(int32_t seconds) {
+    AutoMode = true;
+    AutoTicks = static_cast<int32_t>(static_cast<uint32_t>(seconds) * PollsPerSecond);
+    // The mode starts with the screen after the current one: screen 1, and screen 1 again
+    // after the last.
+    ScreenIndex = ScreenCount;
+    ShowAutoScreens(true, ScreenCount + 1);
+    AutoMode = false;
 }

@@ -15,3 +15,6 @@ void AutoCommand();
 void AskAutoDelay();
 // The timed loop, starting with the screen after the current one.
 void RunAutoMode();
+// The automatic mode without a viewer, for a recording: each screen of the list in turn
+// for seconds, then screen 1 once more.
+void RunDemonstration(int32_t seconds);

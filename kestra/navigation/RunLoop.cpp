@@ -4,6 +4,7 @@
 #include "common/Text.h"
 #include "engine/Screens.h"
 #include "graphics/Kit.h"
+#include "host/Host.h"
 #include "navigation/AutoMode.h"
 #include "navigation/Goto.h"
 #include "navigation/Help.h"
@@ -123,7 +124,11 @@ void RunPresentation(std::string_view listFileName) {
     StatusLineOn = true;
     AutoMode = false;
     LoadScreenList(Text<255>(listFileName).View());
-    if (!ScreenListFailed) {
+    const int32_t demonstrationSeconds = HostDemonstrationSeconds();
+    if (!ScreenListFailed && demonstrationSeconds >= 0) {
+        // Recorded without a viewer, the run is never quit: the resume file stays as it was.
+        RunDemonstration(demonstrationSeconds);
+    } else if (!ScreenListFailed) {
         ScreenIndex = 1;
         MenuChoice = NextChoice;
         PresentationLoop();

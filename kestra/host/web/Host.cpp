@@ -47,3 +47,12 @@ void HostExit(int status) {
     emscripten_force_exit(status);
     exit(status); // not reached
 }
+
+// The page records nothing.
+int32_t HostDemonstrationSeconds() {
+    return -1;
+}
+
+void HostDemonstrationScreen(const char*) {}
+
+void HostDemonstrationHold() {}
