@@ -70,14 +70,16 @@ const char* const USAGE[] = {
 
 // What --help adds to the usage screen: how the Linux program differs from the DOS one.
 const char* const HELP_NOTES[] = {
-    "Files whose names an archive cannot hold (longer than 12 bytes; holding \\ : * ? \" < > |",
-    "or control characters; equal to an earlier name but for case) are stored under a DOS",
-    "short alias such as README~1.GZ, each reported as \"Stored as README~1.GZ: NAME\".",
+    "* and *.* match every name, names that start with a dot too. Files whose names an",
+    "archive cannot hold (longer than 12 bytes; holding \\ : * ? \" < > | or control",
+    "characters; starting with a dot; equal to an earlier name but for case) are stored",
+    "under a DOS short alias such as README~1.GZ, never the name of another file packed,",
+    "each reported as \"Stored as README~1.GZ: NAME\".",
     "The archive is written under a temporary name and replaces OUTPUT.EXE only when it is",
     "complete; when no file matches, an existing OUTPUT.EXE is left as it was.",
     "Files are coded on every processor; BALEX_WORKERS=N sets how many at once.",
     "Exit status: 0 done; 1 a failure, a file left out or no file found; 2 too few",
-    "arguments (--help: 0).",
+    "arguments (--help and --version: 0).",
 };
 
 console_screen entry_screen;

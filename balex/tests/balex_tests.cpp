@@ -157,8 +157,8 @@ TEST_F(BalexTest, UsageHelpAndDeclinedOverwrite) {
     r = Balex({"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(Contains(r.out, "How to use BALEX:"));
-    EXPECT_TRUE(Contains(r.out, "stored under a DOS")) << r.out;
-    EXPECT_TRUE(Contains(r.out, "short alias such as README~1.GZ")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "are stored\nunder a DOS short alias such as README~1.GZ")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "Exit status: 0 done;")) << r.out;
 
     MakeFile("ARCH.EXE", "keep me");
     MakeFile("a.txt", "a");

@@ -162,6 +162,11 @@ TEST_F(TerminalTest, ExtractorWindowAndCtrlC) {
     EXPECT_EQ(colours[10][22].bg, GREY);
     EXPECT_EQ(colours[9][58].fg, DARK_GREY);
     EXPECT_EQ(colours[16][24].fg, DARK_GREY);
+    // The destination as Linux names it, its end behind "..." inside the frame.
+    std::string out = std::filesystem::canonical("out").string();
+    ASSERT_GT(out.size(), 18u);
+    EXPECT_EQ(Cells(s, 12, 22, 56), "   Destination : ..." + out.substr(out.size() - 15)) << s;
+    EXPECT_EQ(Cells(s, 12, 57, 57), "║") << s;
     tmux_->Keys("C-c");
     ExpectGivenBack("130");
     EXPECT_FALSE(std::filesystem::exists("out/one.txt"));
