@@ -304,12 +304,12 @@ TEST_P(RecordDemo, TheShotsAreTheFramesAtTheirTimesAndTheTonesThoseOfTheSoundLog
         ASSERT_NE(Record("times.mkv", {"--size", "64x48"}).status, 1);
     }
     ChildResult r = Record(std::string("demo.") + kind.extension);
-    // The walk's waits are timed to the guide that the reader scrolls; when the guide
-    // outgrows them the walk ends by the headless rules (3), recorded all the same.
-    ASSERT_TRUE(r.status == 0 || r.status == 3) << r.err;
-    // The run's length on the clock, told by kestra; ffprobe reads the same.
+    // The walk ends with Quit, whatever the length of the guide that the reader scrolls.
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The run's length on the clock, told by kestra (the walk takes over a minute and a
+    // half); ffprobe reads the same.
     int64_t length = RecordedMs(r.err);
-    ASSERT_GT(length, 200000) << r.err;
+    ASSERT_GT(length, 90000) << r.err;
     EXPECT_NEAR(ProbedMs(path), length, 30) << kind.extension;
     std::vector<int64_t> times;
     std::vector<std::string> names;
