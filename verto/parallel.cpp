@@ -56,6 +56,7 @@ struct Slot {
     char temp[TEMP_PATH_SIZE];
     int handle;
     bool opened; // the worker opened the file (else it was gone)
+    bool lost;   // its worker ended before it finished: the extractor does it again
     int result;
     data_result data;
 };
@@ -97,6 +98,8 @@ uint64_t head, tail; // jobs [head, tail) are read ahead
 bool current;        // the head job is the record being extracted
 bool records_ended;  // the last job read is not a record
 int shown_percent;
+// Said once a run: a worker died (killed from outside), and the extractor does its work.
+bool worker_loss_told;
 // Temporary files held open for the workers: at most this many, so that the handles never
 // run out; the records beyond wait for their turn to be queued.
 enum { MAX_HELD = 256 };
@@ -240,6 +243,7 @@ bool queue_job(uint64_t i, bool urgent) {
     job.handle = slot.handle = out;
     held_handles++;
     job.held = true;
+    slot.lost = false;
     slot.percent = -1;
     slot.at = job.position + RECORD_HEADER_SIZE;
     slot.record = job.record;
@@ -300,6 +304,12 @@ void show_percent(int percent) {
     show_percent_line(percent);
 }
 
+void tell_worker_lost() {
+    if (worker_loss_told) return;
+    worker_loss_told = true;
+    note_line("%s", "An extraction worker ended unexpectedly");
+}
+
 // Waits while the head job's slot is in one of the states: until it moves on, its worker
 // dies (it is then done, with a read error) or no worker is left to take it (false). The
 // percentage is shown on the way when show.
@@ -312,8 +322,8 @@ bool wait_head(bool show, bool until_done) {
         if (show) show_percent(slot.percent);
         if (state == DONE || (!until_done && state & WRITING)) break;
         if (taken(state) && died(owner(state))) {
-            slot.result = DATA_READ_ERROR;
-            slot.opened = true; // the file fails, as it would have in the middle
+            tell_worker_lost();
+            slot.lost = true;
             store(&slot.state, DONE);
             break;
         }
@@ -388,6 +398,7 @@ bool parallel_start() {
     }
     head = tail = 0;
     held_handles = 0;
+    worker_loss_told = false;
     current = records_ended = false;
     if (workers > 0) return true;
     parallel_end();
@@ -450,14 +461,19 @@ int job_output(const char* path, char* temp) {
         // Its turn came before it was decoded: the first worker to be free takes it.
         if (!queue_job(head, true)) return -1;
     }
-    if (!wait_head(false, false)) {
-        drop(head);
-        return -1;
+    const bool workers_left = wait_head(false, false);
+    job.held = false; // the extractor's now
+    if (!workers_left) {
+        // Every worker died: the extractor takes this record and the rest.
+        tell_worker_lost();
+        int state = QUEUED;
+        __atomic_compare_exchange_n(&slot.state, &state, CANCELLED, false, __ATOMIC_SEQ_CST,
+                                    __ATOMIC_SEQ_CST);
+        slot.opened = false;
     }
-    job.held = false;    // the extractor's now
-    release_handle(job); // the worker opened the file, or never will
-    if (!slot.opened) {
-        // Removed from outside: the extractor writes the file itself.
+    if (!slot.opened || slot.lost) {
+        // Removed from outside, or its worker died: the extractor writes the file itself.
+        release_handle(job);
         temp_discard(slot.temp);
         job.out = temp_create(path, "verto", slot.temp);
         if (job.out < 0) return -1;
@@ -475,6 +491,16 @@ int job_data(bool show, data_result* data) {
         return extract_data(&job.record, slot.at, job.out, show, data);
     }
     wait_head(show, true);
+    if (slot.lost) {
+        // Its worker died while writing: the extractor writes the file again, in the
+        // same temporary file, which it still holds.
+        if (!dos_truncate(job.handle, 0) || !dos_seek(job.handle, 0)) return DATA_WRITE_ERROR;
+        int result = extract_data(&job.record, slot.at, job.handle, show, data);
+        dos_set_time(job.handle, job.record.time_stamp);
+        dos_set_attributes_handle(job.handle, job.record.attributes);
+        data->close_failed = false;
+        return result;
+    }
     if (show) show_percent(slot.percent);
     *data = slot.data;
     return slot.result;

@@ -170,9 +170,9 @@ TEST_F(ParallelTest, HostileArchivesTheSameWay) {
     }
 }
 
-// A worker killed from outside fails its file with a message; nothing is left behind and
-// the extractor does not wait for it.
-TEST_F(ParallelTest, AKilledWorkerFailsItsFile) {
+// A worker killed from outside costs time, not the file: the run says so, the extractor
+// writes the file itself, and nothing else is left behind.
+TEST_F(ParallelTest, AKilledWorkerCostsTimeNotItsFile) {
     MakeFile("big.txt", Words(30000000, 5));
     ASSERT_EQ(RunProgram({BinPath("balex"), "big.txt", "BIG"}, {".", "", 120, -1}).status, 0);
     MakeDir("out");
@@ -212,9 +212,10 @@ TEST_F(ParallelTest, AKilledWorkerFailsItsFile) {
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 1) << text;
-    EXPECT_TRUE(Contains(text, "Error reading from input file: big.txt")) << text;
-    EXPECT_TRUE(fs::is_empty("out"));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+    EXPECT_TRUE(Contains(text, "An extraction worker ended unexpectedly")) << text;
+    EXPECT_TRUE(ReadFile("out/big.txt") == ReadFile("big.txt"));
+    EXPECT_EQ(std::distance(fs::directory_iterator("out"), fs::directory_iterator()), 1);
 }
 
 // On a disk that just holds the archive, the workers (whose streams wait in temporary
