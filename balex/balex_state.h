@@ -53,7 +53,8 @@ bool next_match(match_walk* walk, char* path, char* host_path, char* name);
 void end_walk(match_walk* walk);
 
 // A match as found, before the archive's state decides about it.
-enum { MATCH_FILE, MATCH_ITSELF, MATCH_UNREADABLE, MATCH_TOO_LARGE };
+// MATCH_GONE: deleted, or no longer a regular file, since the folder was listed.
+enum { MATCH_FILE, MATCH_ITSELF, MATCH_UNREADABLE, MATCH_TOO_LARGE, MATCH_GONE };
 struct file_match {
     char path[NAME_SIZE * 2];
     char name[256];

@@ -9,6 +9,7 @@
 #include "dos/dos_find.h"
 #include "dos/dos_name.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -24,6 +25,8 @@ enum { MAX_FILES = 65535 }; // file_count is a 16-bit number
 // The file whose record is being written (its match owns the handle).
 int source = -1;
 file_record record;
+// The name of the file being packed, as found.
+char packing_name[256];
 uint32_t record_start;
 uint32_t bytes_read;
 uint32_t stream_length;
@@ -102,6 +105,13 @@ bool complete_record() {
     if (end < 0 || end > int64_t(UINT32_MAX)) return fail("\n\r Error writing to output file");
     next_record_position = uint32_t(end);
     record.record_length = next_record_position - record_start;
+    // Reads stop at the size the file had when it was opened: a file cut meanwhile ends
+    // early, and the archive holds what was read.
+    if (bytes_read != record.file_size) {
+        char text[sizeof packing_name + 32];
+        snprintf(text, sizeof text, "Changed while packing: %s", packing_name);
+        show_notice(text);
+    }
     total_bytes += bytes_read - record.file_size;
     record.file_size = bytes_read;
     if (!write_record_header() || !dos_seek(output_handle, next_record_position))
@@ -151,7 +161,7 @@ void open_match(const char* path, const char* host_path, const char* name, file_
     }
     match->source = dos_open_read_path(host_path);
     if (match->source < 0) {
-        match->kind = MATCH_UNREADABLE;
+        match->kind = errno == ENOENT || dos_refused_as_no_file() ? MATCH_GONE : MATCH_UNREADABLE;
         return;
     }
     match->length = dos_file_length(match->source);
@@ -181,6 +191,7 @@ bool admit_match(const file_match& m) {
         return fail("\n\r Unable to open input file\n\r");
     }
     if (m.kind == MATCH_TOO_LARGE) return skip("File too large, skipped: %s", m.name);
+    if (m.kind == MATCH_GONE) return skip("No longer a file, left out: %s", m.name);
     if (uint64_t(next_record_position) + RECORD_HEADER_SIZE + uint64_t(m.length) > UINT32_MAX)
         return skip("Archive full, skipped: %s", m.name);
     return true;
@@ -197,6 +208,7 @@ bool begin_record(const file_match& m) {
     }
     file_count++;
     show_file(m.name);
+    snprintf(packing_name, sizeof packing_name, "%s", m.name);
     int attributes = dos_get_attributes_handle(source);
     record.attributes = uint16_t(attributes < 0 ? DOS_ARCHIVE : attributes);
     if (!dos_get_time(source, &record.time_stamp)) record.time_stamp = 0;
