@@ -195,6 +195,10 @@ TEST_F(OptionsTest, NamesSelectTheFiles) {
     r = Verto({"--names", "ARCH.EXE", "*.csv", "n*"});
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, "noise.bin\nrecords.csv\n");
+    // An archive run as a program takes every argument that is no option as a NAME.
+    r = RunProgram({(dir_ / "ARCH.EXE").string(), "--names", "*.csv", "n*"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "noise.bin\nrecords.csv\n");
     r = Verto({"--list", "ARCH.EXE", "text.*"});
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(Lines(r.out).size(), 3u) << r.out;
