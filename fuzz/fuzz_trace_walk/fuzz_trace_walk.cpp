@@ -43,16 +43,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     ChildOptions run;
     run.folder = folder.Path();
-    run.seconds = 60;
+    run.seconds = 10;
     ChildResult r = RunChild(
         {KESTRA_BIN, "--headless", "--input", "input.txt", "--trace", "trace.txt", "--", "A"}, run);
+    std::vector<ScreenTrace> screens = ParseTrace(ReadFile(folder.Path("trace.txt")));
     if (r.timedOut) {
+        // Includes that go round for ever end only by the guard of a headless run, after
+        // ten minutes of its work: the walk must have found them so.
+        if (!screens.empty() && WalkFindsEndless(screens.back().name)) return 0;
         std::fprintf(stderr, "kestra did not end\n");
         std::abort();
     }
     // A run whose input ended stopped inside its last screen, where "l" may replay lines
     // from wherever its buffer began: that screen is not held to the walk.
-    std::vector<ScreenTrace> screens = ParseTrace(ReadFile(folder.Path("trace.txt")));
     size_t held = r.status == 0 || screens.empty() ? screens.size() : screens.size() - 1;
     for (size_t i = 0; i < held; i++) {
         std::string wrong = WalkDisagrees(screens[i], true);

@@ -80,6 +80,10 @@ std::string WalkDisagrees(const ScreenTrace& screen, bool whole) {
     return wrong.empty() ? wrong : "screen " + screen.name + ":\n" + wrong;
 }
 
+bool WalkFindsEndless(const std::string& screen) {
+    return SplitScreenName(screen).kind == ScreenKind::Script && WalkScreenScript(screen).endless;
+}
+
 std::string RandomScript(unsigned seed, const std::vector<std::string>& names) {
     std::mt19937 random(seed);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -97,10 +101,14 @@ std::string RandomScript(unsigned seed, const std::vector<std::string>& names) {
         if (pick(8) == 0) return std::string(pick(2) ? "ABCDEFGHIJKLMNOP" : "");
         return names[pick(static_cast<int>(names.size()))] + (pick(4) == 0 ? "  " : "");
     };
+    // (The programs named exist nowhere: none is started.)
+    // clang-format off
     static const char* const Plain[] = {
-        "O3",    "T2", "D5", "wv", "x", "m16", "mo  4", "n1 2",      "U",     "l",
-        "b",     "Z",  ";",  "",   "G", "A",   "a1 2",  "RF1 1 9 9", "L1  2", "HY PIC.PCX 1 1",
-        "r text"};
+        "O3", "T2", "D5", "wv", "x", "m16", "mo  4", "n1 2", "U", "l", "b", "Z", ";", "", "G",
+        "A", "a1 2", "RF1 1 9 9", "L1  2", "HY PIC.PCX 1 1", "r text", "B1 2 3 4 5 6",
+        "C10 10 5", "d1 1 9 9 $F0F0", "E5 5 3 2", "F1 1", "P1 1", "W1", "we1 1 1 9 9", "ww0",
+        "h NONE.EXE", "v NONE.VOC", "i hello", "z NONE.BAT", "f x", "u"};
+    // clang-format on
     std::string s;
     int lines = 3 + pick(20);
     for (int i = 0; i < lines; i++) {

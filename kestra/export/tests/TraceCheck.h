@@ -23,6 +23,9 @@ std::vector<ScreenTrace> ParseTrace(const std::string& trace);
 // depend on the video mode are not held to their run.
 std::string WalkDisagrees(const ScreenTrace& screen, bool whole);
 
+// Whether the walk finds that the screen's includes go round for ever.
+bool WalkFindsEndless(const std::string& screen);
+
 // A screen file of random lines in the script language (CR LF line ends): every command,
 // the lines the commands take, numbers right and wrong, and links among the files named.
 std::string RandomScript(unsigned seed, const std::vector<std::string>& names);
