@@ -19,6 +19,10 @@
 #include <sstream>
 #include <unistd.h>
 
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -121,6 +125,64 @@ TEST(RecordScale, WholeRepetitionFirstSmoothOnlyForTheLastStep) {
     ScalePicture(&scaler, vga.data(), 640, 480, 1920, 1080, &out);
     EXPECT_EQ(out[(540 * 1920 + 100) * 3 + 2], 0);
     FreePictureScaler(&scaler);
+}
+
+// The picture through yuv420p and back, as a player shows the .mp4 and .webm kinds.
+std::vector<uint8_t> ThroughYuv420(const std::vector<uint8_t>& rgb, int w, int h) {
+    std::vector<uint8_t> y(static_cast<size_t>(w) * h), u(y.size() / 4), v(y.size() / 4),
+        back(rgb.size());
+    const int flags = SWS_BILINEAR | SWS_ACCURATE_RND;
+    SwsContext* to = sws_getContext(w, h, AV_PIX_FMT_RGB24, w, h, AV_PIX_FMT_YUV420P, flags,
+                                    nullptr, nullptr, nullptr);
+    SwsContext* from = sws_getContext(w, h, AV_PIX_FMT_YUV420P, w, h, AV_PIX_FMT_RGB24,
+                                      flags | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
+    const uint8_t* in[1] = {rgb.data()};
+    int inStride[1] = {w * 3}, yuvStride[3] = {w, w / 2, w / 2};
+    uint8_t* yuv[3] = {y.data(), u.data(), v.data()};
+    sws_scale(to, in, inStride, 0, h, yuv, yuvStride);
+    uint8_t* out[1] = {back.data()};
+    sws_scale(from, yuv, yuvStride, 0, h, out, inStride);
+    sws_freeContext(to);
+    sws_freeContext(from);
+    return back;
+}
+
+double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
+
+TEST(RecordScale, TextKeepsItsColoursThroughYuv420AtTheDefaultSize) {
+    // Yellow strokes one pixel wide on blue, like a line of the ROM font, in 640 x 480.
+    const int w = 640, h = 480;
+    std::vector<uint8_t> text(static_cast<size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            bool stroke = (x % 7 == 2) || (y % 9 == 4 && x % 7 < 5);
+            uint8_t* p = &text[(static_cast<size_t>(y) * w + x) * 3];
+            p[0] = p[1] = stroke ? 255 : 0;
+            p[2] = stroke ? 85 : 170;
+        }
+    // Through yuv420p at the mode's own size, each colour sample is shared by two pixels
+    // across and two down: a stroke one pixel wide loses its colour to the background.
+    double native = Psnr(text, ThroughYuv420(text, w, h));
+    // At the default size each pixel is two columns and two rows, a colour sample of its
+    // own; seen back at the mode's size (the mean of each 2 x 2), the strokes keep theirs.
+    PictureScaler scaler;
+    std::vector<uint8_t> large;
+    ScalePicture(&scaler, text.data(), w, h, 2 * w, 2 * h, &large);
+    FreePictureScaler(&scaler);
+    std::vector<uint8_t> shown = ThroughYuv420(large, 2 * w, 2 * h), back(text.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c) {
+                int sum = 0;
+                for (int k = 0; k < 4; ++k)
+                    sum +=
+                        shown[((static_cast<size_t>(2 * y + k / 2)) * 2 * w + 2 * x + k % 2) * 3 +
+                              c];
+                back[(static_cast<size_t>(y) * w + x) * 3 + c] =
+                    static_cast<uint8_t>((sum + 2) / 4);
+            }
+    double doubled = Psnr(text, back);
+    EXPECT_GT(doubled, native + 4) << native << " dB at the mode's size";
 }
 
 // ---- The demo, recorded -----------------------------------------------------------------
