@@ -1,6 +1,6 @@
 // Fuzzing the export's walk against the interpreter: any bytes as three screen files (A,
 // then B and C after lines made of "#"), played by the kestra program headless with a
-// trace and keys, clicks and Enter for every request; every target a screen's run told or
+// trace and a key for every request (RunInput); every target a screen's run told or
 // took must be one the walk reports, and, for a screen the run went through, every target
 // the walk reports must be one the run told.
 #include <cstdint>
@@ -13,20 +13,6 @@
 #include "testing/child_process.h"
 #include "testing/temp_folder.h"
 
-namespace {
-
-const std::string& Input() {
-    static const std::string input = [] {
-        std::string s;
-        for (int i = 0; i < 40; i++)
-            s += "key Esc\nkey A\nkey Enter\nclick 320 175\nkey x\n";
-        return s;
-    }();
-    return input;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static TempFolder folder;
     static bool entered = (folder.Enter(), true);
@@ -38,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         WriteFile(folder.Path(name), bytes.substr(0, end));
         bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 3);
     }
-    WriteFile(folder.Path("input.txt"), Input());
+    WriteFile(folder.Path("input.txt"), RunInput());
     std::remove(folder.Path("trace.txt").c_str());
 
     ChildOptions run;

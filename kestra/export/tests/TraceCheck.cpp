@@ -80,6 +80,13 @@ std::string WalkDisagrees(const ScreenTrace& screen, bool whole) {
     return wrong.empty() ? wrong : "screen " + screen.name + ":\n" + wrong;
 }
 
+std::string RunInput() {
+    std::string input;
+    for (int i = 0; i < 40; i++)
+        input += "key Esc\nkey A\nkey Enter\nkey Q\nkey x\n";
+    return input;
+}
+
 bool WalkFindsEndless(const std::string& screen) {
     return SplitScreenName(screen).kind == ScreenKind::Script && WalkScreenScript(screen).endless;
 }

@@ -23,6 +23,12 @@ std::vector<ScreenTrace> ParseTrace(const std::string& trace);
 // depend on the video mode are not held to their run.
 std::string WalkDisagrees(const ScreenTrace& screen, bool whole);
 
+// The input file of the runs held to the walk: keys only (Enter and Esc also choose the
+// pointer hot-spots under the pointer), so that every request for input while the file
+// lasts gets one and "l" never replays: a replay starts where the read buffer was last
+// filled, which may be the target line of a "Y", a line the walk takes as no command.
+std::string RunInput();
+
 // Whether the walk finds that the screen's includes go round for ever.
 bool WalkFindsEndless(const std::string& screen);
 

@@ -107,9 +107,7 @@ TEST_F(TraceTest, TheWalkAgreesWithTheDemosRuns) {
 
 TEST_F(TraceTest, TheWalkAgreesWithRunsOfGeneratedScripts) {
     const std::vector<std::string> names = {"A", "B", "C", "D", "STOP"};
-    std::string input;
-    for (int i = 0; i < 40; i++)
-        input += "key Esc\nkey A\nkey Enter\nclick 320 175\nkey x\n";
+    const std::string input = RunInput();
     for (unsigned seed = 1; seed <= 40; seed++) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         for (int f = 0; f < 3; f++)
