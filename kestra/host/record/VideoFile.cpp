@@ -21,7 +21,9 @@ extern "C" {
 namespace {
 
 // What each kind is made of, and the encoders' settings: quality that keeps the text of a
-// screen legible at a speed well above real time on one core.
+// screen legible at a speed well above real time on one core. x264's superfast preset at
+// CRF 18 keeps the frames as close to the screen as the slower presets do (what they lose
+// is yuv420p's colour), at a bigger file and twice the speed.
 struct Kind {
     const char* extension;
     const char* muxer;
@@ -35,7 +37,7 @@ struct Kind {
 };
 
 constexpr Kind Kinds[] = {
-    {"mp4", "mp4", "libx264", AV_PIX_FMT_YUV420P, "preset=veryfast:crf=18:tune=animation", "aac",
+    {"mp4", "mp4", "libx264", AV_PIX_FMT_YUV420P, "preset=superfast:crf=18:tune=animation", "aac",
      128000, "movflags=+faststart", false},
     {"webm", "webm", "libvpx-vp9", AV_PIX_FMT_YUV420P,
      "deadline=realtime:cpu-used=8:crf=24:b=0:row-mt=1", "libopus", 96000,
