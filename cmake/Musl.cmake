@@ -4,16 +4,18 @@
 #   add_musl_executable(<target> OUTPUT <file> SOURCES <files or libraries...>
 #                       [FAST_SOURCES <files or libraries...>]
 #                       [INCLUDES <dirs...>] [DEFINES <NAME=VALUE...>]
-#                       [COMPILE_OPTIONS <flags...>] [LINK_OPTIONS <flags...>]
+#                       [COMPILE_OPTIONS <flags...>] [SIZE_OPTIONS <flags...>]
+#                       [LINK_OPTIONS <flags...>]
 #                       [FINISH <program target>])
 #
 # builds <file> (an absolute path) as part of ALL. SOURCES names files and libraries of the
 # ordinary build (object libraries, whose sources are compiled again here), in the order of
 # the link, built for size; FAST_SOURCES (files, or libraries) are built for speed (-O2)
-# and linked after them.
+# and linked after them. SIZE_OPTIONS are added for SOURCES only, COMPILE_OPTIONS for both.
 # With FINISH, the linked program is handed to that program (FINISH LINKED
 # OUTPUT), which writes <file>.
-set(MUSL_SPECS /usr/lib/x86_64-linux-musl/musl-gcc.specs)
+set(MUSL_LIB /usr/lib/x86_64-linux-musl)
+set(MUSL_SPECS ${MUSL_LIB}/musl-gcc.specs)
 set(MUSL_INCLUDE /usr/include/x86_64-linux-musl)
 if(NOT EXISTS ${MUSL_SPECS})
   message(FATAL_ERROR "musl-tools is missing: run scripts/bootstrap")
@@ -36,9 +38,10 @@ set(MUSL_SPEED_FLAGS -O2 -finline-limit=40 -fno-align-functions -fno-align-jumps
 
 function(add_musl_executable target)
   cmake_parse_arguments(M "" "OUTPUT;FINISH"
-                        "SOURCES;FAST_SOURCES;INCLUDES;DEFINES;COMPILE_OPTIONS;LINK_OPTIONS" ${ARGN})
+                        "SOURCES;FAST_SOURCES;INCLUDES;DEFINES;COMPILE_OPTIONS;SIZE_OPTIONS;LINK_OPTIONS" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY MUSL_EXECUTABLES ${target})
-  foreach(key OUTPUT FINISH SOURCES FAST_SOURCES INCLUDES DEFINES COMPILE_OPTIONS LINK_OPTIONS)
+  foreach(key OUTPUT FINISH SOURCES FAST_SOURCES INCLUDES DEFINES COMPILE_OPTIONS SIZE_OPTIONS
+              LINK_OPTIONS)
     set_property(GLOBAL PROPERTY MUSL_${target}_${key} ${M_${key}})
   endforeach()
   set_property(GLOBAL PROPERTY MUSL_${target}_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
@@ -64,8 +67,8 @@ function(_musl_source_files out dir)
 endfunction()
 
 function(_musl_executable target)
-  foreach(key OUTPUT FINISH SOURCES FAST_SOURCES INCLUDES DEFINES COMPILE_OPTIONS LINK_OPTIONS
-              SOURCE_DIR BINARY_DIR)
+  foreach(key OUTPUT FINISH SOURCES FAST_SOURCES INCLUDES DEFINES COMPILE_OPTIONS SIZE_OPTIONS
+              LINK_OPTIONS SOURCE_DIR BINARY_DIR)
     get_property(M_${key} GLOBAL PROPERTY MUSL_${target}_${key})
   endforeach()
   _musl_source_files(sources ${M_SOURCE_DIR} ${M_SOURCES})
@@ -88,7 +91,7 @@ function(_musl_executable target)
   foreach(src ${sources})
     get_filename_component(name ${src} NAME_WE)
     set(obj ${object_dir}/${name}.o)
-    set(speed)
+    set(speed ${M_SIZE_OPTIONS})
     if(src IN_LIST fast_sources)
       set(speed ${MUSL_SPEED_FLAGS})
     endif()

@@ -374,7 +374,8 @@ int verto_worker_count() {
         uint64_t mask[16] = {};
         long bytes = sys(SYS_sched_getaffinity, 0, sizeof mask, long(mask));
         for (long i = 0; i < bytes / 8; i++)
-            n += __builtin_popcountll(mask[i]);
+            for (uint64_t bits = mask[i]; bits; bits &= bits - 1)
+                n++;
     }
     return int(n < 1 ? 1 : n > long(MAX_WORKERS) ? long(MAX_WORKERS) : n);
 }

@@ -42,7 +42,7 @@ TEST(ExtractorImage, EmbeddedImageIsTheBuiltExtractorAndKnowsItsSize) {
     // Every archive's overhead: the budget of the extractor's options, its decoder built
     // for speed, reads that stop at the size a file had when it was opened, and files put
     // in place only through what was created (never a name someone swapped).
-    EXPECT_LE(image.size(), 41984u);
+    EXPECT_LE(image.size(), 40960u);
 }
 
 // Every archive runs on its own: a static program that needs no shared library.
