@@ -61,13 +61,25 @@ int text_vformat(char* out, int size, const char* f, va_list args) {
         int n = 0;
         switch (*f) {
         case 'd':
-        case 'i': {
-            long v = is_long ? va_arg(args, long) : va_arg(args, int);
-            unsigned long u = v < 0 ? 0UL - (unsigned long)v : (unsigned long)v;
-            do
-                digits[sizeof digits - 1 - n++] = char('0' + u % 10);
-            while (u /= 10);
-            if (v < 0) {
+        case 'i':
+        case 'u':
+        case 'x':
+        case 'X': {
+            // One path for every number: a signed one is widened and its sign taken off.
+            bool is_signed = *f == 'd' || *f == 'i';
+            unsigned long u = is_long     ? va_arg(args, unsigned long)
+                              : is_signed ? (unsigned long)va_arg(args, int)
+                                          : va_arg(args, unsigned);
+            bool negative = is_signed && long(u) < 0;
+            if (negative) u = 0UL - u;
+            unsigned base = (*f | 0x20) == 'x' ? 16 : 10;
+            char lower = *f == 'x' ? 0x20 : 0;
+            do {
+                unsigned d = unsigned(u % base);
+                digits[sizeof digits - 1 - n++] =
+                    d < 10 ? char('0' + d) : char(('A' - 10 + d) | lower);
+            } while (u /= base);
+            if (negative) {
                 if (zero && width > n + 1) {
                     put(s, '-');
                     width--;
@@ -75,18 +87,6 @@ int text_vformat(char* out, int size, const char* f, va_list args) {
                     digits[sizeof digits - 1 - n++] = '-';
                 }
             }
-            put_padded(s, digits + sizeof digits - n, n, width, left, zero && !left ? '0' : ' ');
-            break;
-        }
-        case 'u':
-        case 'x':
-        case 'X': {
-            unsigned long u = is_long ? va_arg(args, unsigned long) : va_arg(args, unsigned);
-            unsigned base = *f == 'u' ? 10 : 16;
-            const char* set = *f == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
-            do
-                digits[sizeof digits - 1 - n++] = set[u % base];
-            while (u /= base);
             put_padded(s, digits + sizeof digits - n, n, width, left, zero && !left ? '0' : ' ');
             break;
         }

@@ -208,6 +208,8 @@ TEST(TextFormat, Conversions) {
          "7   |-007|-2147483648"},
         {(text_format(out, 64, "%s=%.2s %c %x %X", "ab", "xyz", 'q', 255u, 255u), out),
          "ab=xy q ff FF"},
+        {(text_format(out, 64, "%ld %lu %lx %04X", -5l, 4294967296ul, 0xabcdef01ul, 0xBEu), out),
+         "-5 4294967296 abcdef01 00BE"},
         {(text_format(out, 6, "%s", "truncated"), out), "trunc"},
     };
     for (const Case& c : cases)
