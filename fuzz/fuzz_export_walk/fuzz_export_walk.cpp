@@ -32,7 +32,10 @@ void MakeFolder(const uint8_t* data, size_t size) {
         const uint8_t what = data[i], length = data[i + 1];
         i += 2;
         const size_t n = length < size - i ? length : size - i;
-        const std::string content(reinterpret_cast<const char*>(data + i), n);
+        std::string content(reinterpret_cast<const char*>(data + i), n);
+        // Only the screen outside names LEAKED.
+        for (size_t at; (at = content.find("LEAKED")) != std::string::npos;)
+            content[at + 4] = 'X';
         i += n;
         const std::string name = Names[(what & 15) % NameCount];
         if (name == ".." || name == "outside") continue;
