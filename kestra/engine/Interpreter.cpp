@@ -7,6 +7,7 @@
 #include "engine/StartUp.h"
 #include "engine/TextCommands.h"
 #include "engine/Trace.h"
+#include "graphics/Kit.h"
 #include "host/Bios.h"
 #include "ui/Input.h"
 #include "ui/MessageBox.h"
@@ -130,7 +131,7 @@ static void ExecuteCommand(std::string_view searchPhrase) {
 }
 
 void ExecuteNextLine(std::string_view searchPhrase) {
-    ChargeScriptLine();
+    ChargeScriptLine(KitWork());
     if (ScriptLine.At(1) == 'S' && BytesLeft > 0) PlayToneRun();
     ReadCommandLine();
     CommandInHand = CommandOfLine(ScriptLine.View());

@@ -232,11 +232,15 @@ void DrawEllipse(int16_t rxIn, int16_t ryIn) {
         NoteDrawn();
         return;
     }
+    // x only grows: past the farther page edge from the centre no later point can fall on
+    // the page, and the trace ends there.
+    const int64_t xReach = std::max<int64_t>(cx, int64_t(KitWidth) - 1 - cx);
     const int64_t rx2 = rx * rx, ry2 = ry * ry;
     int64_t x = 0, y = ry;
     int64_t dx = 0, dy = 2 * rx2 * y;
     int64_t p = 4 * ry2 - 4 * rx2 * ry + rx2;
     while (dx < dy) {
+        if (x > xReach) break;
         Plot4(cx, cy, int(x), int(y), value);
         ++x;
         dx += 2 * ry2;
@@ -249,7 +253,7 @@ void DrawEllipse(int16_t rxIn, int16_t ryIn) {
         }
     }
     p = ry2 * (2 * x + 1) * (2 * x + 1) + 4 * rx2 * (y - 1) * (y - 1) - 4 * rx2 * ry2;
-    while (y >= 0) {
+    while (y >= 0 && x <= xReach) {
         Plot4(cx, cy, int(x), int(y), value);
         --y;
         dy -= 2 * rx2;

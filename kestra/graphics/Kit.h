@@ -26,6 +26,9 @@ int16_t GetMaxX();
 int16_t GetMaxY();
 // ROM-font character height for DrawText: 8, 14 or 16.
 void SetGraphicsTextHeight(int16_t height);
+// The drawing work done since the program started: points traced and pixels filled, on
+// the page or off it. A headless run charges its clock of work by it.
+uint64_t KitWork();
 
 // ---- Pages -------------------------------------------------------------------------
 // Page 0 is the one on view. Physical pages follow the adapter's video memory; virtual

@@ -50,7 +50,11 @@ inline uint8_t DrawValue() {
 inline bool OnPage(int x, int y) {
     return unsigned(x) < unsigned(KitWidth) && unsigned(y) < unsigned(KitHeight);
 }
+// The drawing work done: one for every point traced (on the page or not) and every pixel
+// filled, read by KitWork.
+extern uint64_t KitSteps;
 inline void PlotClipped(int x, int y, uint8_t value) {
+    ++KitSteps;
     if (OnPage(x, y)) KitPixels[size_t(y) * KitWidth + x] = value;
 }
 
@@ -73,6 +77,7 @@ inline void NoteDrawn() {
 
 // Span fill within the page, x0 <= x1 already cut to the page.
 inline void FillSpan(int y, int x0, int x1, uint8_t value) {
+    KitSteps += uint64_t(x1 - x0 + 1);
     std::memset(KitPixels + size_t(y) * KitWidth + x0, value, size_t(x1 - x0 + 1));
 }
 // Filled rectangle cut at the given bounds (inclusive), corners in any order.

@@ -82,6 +82,11 @@ int16_t TextJustifyH = -1, TextJustifyV = -1;
 int16_t RomTextHeight = 8;
 int ClipMinX = 0, ClipMaxX = -1, ClipMinY = 0, ClipMaxY = -1;
 uint32_t ScreenChanges = 1;
+uint64_t KitSteps = 0;
+
+uint64_t KitWork() {
+    return KitSteps;
+}
 
 const ModeInfo& ModeInfoOf(int mode) {
     return Modes[mode >= 0 && mode < ModeCount ? mode : 3];

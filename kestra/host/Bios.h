@@ -36,10 +36,13 @@ void NoSound();
 // Milliseconds since start (virtual when headless).
 uint32_t ClockMs();
 // The script interpreter executed a line, or a screen started. A headless run counts this
-// work (1 ms a line, 10 ms a screen start) toward the guards that end it when no input
-// comes or none is asked for, so that a script that loops without waiting (a screen that
-// jumps to itself) ends too; the clock the program sees does not move. Nothing in a window.
-void ChargeScriptLine();
+// work (1 ms a line, 10 ms a screen start, and 1 ms for every DrawStepsPerWorkMs points
+// and pixels the line's drawing cost, drawSteps being the kit's work count) toward the
+// guards that end it when no input comes or none is asked for, so that a script that
+// loops without waiting (a screen that jumps to itself) ends too, and within a bounded
+// multiple of its time whatever it draws; the clock the program sees does not move.
+// Nothing in a window.
+void ChargeScriptLine(uint64_t drawSteps);
 void ChargeScreenStart();
 // The trace of the run (--trace FILE): whether one is kept, and one line of it.
 bool TraceWanted();

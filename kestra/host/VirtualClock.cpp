@@ -7,6 +7,9 @@
 // taken for its lines and screen starts. Only the guards that end a run without input read
 // it; were it added to the visible clock, every wait and tone of a presentation would come
 // a little later than its script says.
+#include <algorithm>
+#include <cstdint>
+
 #include "host/Bios.h"
 #include "host/HostState.h"
 
@@ -21,6 +24,11 @@ uint32_t ScreensStarted = 0;
 // 55,000 while input waits (10 minutes), a fraction of a second of real time.
 constexpr uint32_t LineCostMs = 1;
 constexpr uint32_t ScreenStartCostMs = 10;
+// Drawing: a point traced or a pixel filled takes the renderer well under a nanosecond;
+// charged at this rate, a run's work clock runs ahead of the processor time it takes.
+constexpr uint64_t DrawStepsPerWorkMs = 100000;
+uint64_t DrawStepsCharged = 0;
+uint64_t DrawStepsOver = 0; // counted, not yet a whole millisecond
 
 void ChargeWork(uint32_t ms) {
     if (!Options.headless) return;
@@ -47,8 +55,12 @@ uint64_t WorkMs() {
     return WorkDone;
 }
 
-void ChargeScriptLine() {
-    ChargeWork(LineCostMs);
+void ChargeScriptLine(uint64_t drawSteps) {
+    if (drawSteps > DrawStepsCharged) DrawStepsOver += drawSteps - DrawStepsCharged;
+    DrawStepsCharged = drawSteps;
+    const uint64_t drawMs = DrawStepsOver / DrawStepsPerWorkMs;
+    DrawStepsOver %= DrawStepsPerWorkMs;
+    ChargeWork(LineCostMs + static_cast<uint32_t>(std::min<uint64_t>(drawMs, UINT32_MAX)));
 }
 
 uint32_t ScreenStarts() {

@@ -110,7 +110,7 @@ enum class Step { Delay, Line, ScreenStart };
     long n = *count ? atol(count) : -1;
     for (long i = 0; n < 0 || i < n; ++i) {
         if (step == Step::Delay) Delay(1000);
-        if (step == Step::Line) ChargeScriptLine();
+        if (step == Step::Line) ChargeScriptLine(0);
         if (step == Step::ScreenStart) ChargeScreenStart();
     }
     for (;;) {
