@@ -231,12 +231,10 @@ void release_handle(Job& job) {
 }
 
 // Creates the job's temporary file and offers its slot to the workers: urgent when it is
-// the record in its turn. False when the file cannot be created (or, ahead of its turn,
-// when enough files are held open already).
+// the record in its turn. False when the file cannot be created.
 bool queue_job(uint64_t i, bool urgent) {
     Job& job = job_of(i);
     Slot& slot = slot_of(i);
-    if (!urgent && held_handles >= MAX_HELD) return false;
     // A safe name has no folder: the temporary file lies in the destination.
     int out = temp_create(job.record.name, "verto", slot.temp);
     if (out < 0) return false;
@@ -260,8 +258,10 @@ bool queue_job(uint64_t i, bool urgent) {
     return true;
 }
 
+// Reads ahead only as far as files may be held open (none of the jobs before the head holds
+// one): a record read while too many are held would not be decoded before its turn.
 void read_ahead() {
-    while (!records_ended && tail - head < RING) {
+    while (!records_ended && tail - head < RING && held_handles < MAX_HELD) {
         uint64_t i = tail++;
         Job& job = job_of(i);
         job.got = walk_next(&walk, &job.position, &job.record);
