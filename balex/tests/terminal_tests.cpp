@@ -4,12 +4,19 @@
 #include "balex/tests/archive_fixture.h"
 #include "balex/tests/tmux.h"
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/fanotify.h>
 
 namespace {
 
@@ -46,11 +53,18 @@ class TerminalTest : public TempDirTest {
     // Waits until the pane's shell runs no program.
     bool WaitForShellAlone() {
         std::string shell = tmux_->Query("#{pane_pid}");
-        for (int i = 0; i < 1500; i++) {
-            usleep(10000);
-            if (ReadFile("/proc/" + shell + "/task/" + shell + "/children").empty()) return true;
+        return WaitUntil(
+            [&] { return ReadFile("/proc/" + shell + "/task/" + shell + "/children").empty(); });
+    }
+    // Looks until done, for at most that many seconds by the clock (on a busy machine each
+    // pause between the looks lasts longer than asked).
+    static bool WaitUntil(const std::function<bool()>& done, int seconds = 15) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            usleep(100);
         }
-        return false;
+        return true;
     }
     std::unique_ptr<Tmux> tmux_;
 };
@@ -271,11 +285,81 @@ TEST_F(TerminalTest, ExtractorScreensDoNotDependOnTheWorkers) {
 
 namespace {
 
+// Holds the reads of a file while told to (fanotify's permission events, which need
+// CAP_SYS_ADMIN), so that a program reading it gets no further than the reads let
+// through, however long a busy machine leaves the test waiting for the processor. A
+// thread lets every read through until then.
+class ReadGate {
+  public:
+    explicit ReadGate(const std::string& path)
+        : fd_(fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_LARGEFILE)) {
+        if (fd_ >= 0 &&
+            fanotify_mark(fd_, FAN_MARK_ADD, FAN_ACCESS_PERM, AT_FDCWD, path.c_str()) != 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+        if (fd_ >= 0) thread_ = std::thread([this] { Serve(); });
+    }
+    ~ReadGate() {
+        Open();
+        ending_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (fd_ >= 0) close(fd_); // lets any read still asked for through
+    }
+    bool ok() const { return fd_ >= 0; }
+    // From now on each read is let through only while over() is false: the first to find
+    // it true is held, and every one after it, until Open.
+    void HoldOnce(std::function<bool()> over) {
+        std::lock_guard<std::mutex> hold(lock_);
+        over_ = std::move(over);
+    }
+    // Lets the held reads and all later ones through.
+    void Open() {
+        std::lock_guard<std::mutex> hold(lock_);
+        over_ = nullptr;
+        for (int event : held_)
+            Answer(event);
+        held_.clear();
+    }
+
+  private:
+    void Serve() {
+        while (!ending_) {
+            pollfd ready = {fd_, POLLIN, 0};
+            if (poll(&ready, 1, 10) <= 0) continue;
+            alignas(fanotify_event_metadata) char buffer[4096];
+            ssize_t n = read(fd_, buffer, sizeof buffer);
+            std::lock_guard<std::mutex> hold(lock_);
+            auto* e = reinterpret_cast<fanotify_event_metadata*>(buffer);
+            for (; FAN_EVENT_OK(e, n); e = FAN_EVENT_NEXT(e, n)) {
+                if (over_ && (!held_.empty() || over_()))
+                    held_.push_back(e->fd);
+                else
+                    Answer(e->fd);
+            }
+        }
+    }
+    void Answer(int event) {
+        fanotify_response allow = {event, FAN_ALLOW};
+        (void)!write(fd_, &allow, sizeof allow);
+        close(event);
+    }
+    int fd_;
+    std::thread thread_;
+    std::atomic<bool> ending_{false};
+    std::mutex lock_;
+    std::function<bool()> over_;
+    std::vector<int> held_;
+};
+
 // Interrupted in the middle of a 50 MB file, or meeting a full disk there: the terminal is
 // given back, the old file survives, no file is cut under its real name and no temporary
 // file is left. The program is stopped (SIGSTOP) once its temporary file has grown, the
 // signal is made pending (Ctrl-C typed on the terminal, or sent), and then the program
-// goes on: so the signal always arrives in the middle.
+// goes on: so the signal always arrives in the middle. Once the file has grown, the
+// program's next read of its input is held until the program is stopped: the extractor
+// writes the 50 MB in less time than a busy machine may leave the test waiting for the
+// processor. Without the right to hold reads the test only watches, from the first byte.
 class InterruptTest : public TerminalTest {
   protected:
     void SetUp() override {
@@ -288,26 +372,40 @@ class InterruptTest : public TerminalTest {
         MakeFile("big.txt", Words(50000000, 21));
     }
     pid_t ProgramPid() {
-        std::string shell = tmux_->Query("#{pane_pid}");
-        for (int i = 0; i < 1000; i++) {
-            std::string children = ReadFile("/proc/" + shell + "/task/" + shell + "/children");
-            if (!children.empty()) return pid_t(std::stol(children));
-            usleep(10000);
-        }
-        return -1;
+        std::string shell = tmux_->Query("#{pane_pid}"), children;
+        WaitUntil([&] {
+            children = ReadFile("/proc/" + shell + "/task/" + shell + "/children");
+            return !children.empty();
+        });
+        return children.empty() ? -1 : pid_t(std::stol(children));
     }
-    // The size of the first file in dir whose name starts with prefix, -1 when none.
+    // The size of the largest file in dir whose name starts with prefix, -1 when none. The
+    // largest is the one being written: the archive, begun beside the stream a worker
+    // codes, grows only when that stream is copied in at the end.
     static long TempSize(const std::string& dir, const std::string& prefix) {
-        for (auto& e : std::filesystem::directory_iterator(dir))
-            if (e.path().filename().string().rfind(prefix, 0) == 0) return long(e.file_size());
-        return -1;
-    }
-    static bool WaitUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 60000; i++) {
-            if (done()) return true;
-            usleep(1000);
+        long largest = -1;
+        std::error_code error;
+        for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end;
+             it.increment(error)) {
+            std::error_code gone; // renamed into place or removed since the listing
+            auto size = it->file_size(gone);
+            if (!gone && it->path().filename().string().rfind(prefix, 0) == 0)
+                largest = std::max(largest, long(size));
         }
-        return false;
+        return largest;
+    }
+    // Waits until the program's temporary file holds a megabyte; false as soon as the file
+    // is gone again (put in place or removed) or the program has ended.
+    static bool WaitForMegabyte(pid_t pid, const std::string& dir, const std::string& prefix) {
+        bool begun = false, ended = false;
+        auto grown = [&] {
+            long size = TempSize(dir, prefix);
+            if (size > 1000000) return true;
+            ended = (begun && size < 0) || kill(pid, 0) != 0;
+            begun = begun || size >= 0;
+            return ended;
+        };
+        return WaitUntil(grown, 60) && !ended;
     }
     static bool Pending(pid_t pid, int sig) {
         std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -330,25 +428,44 @@ class InterruptTest : public TerminalTest {
             all.push_back(child);
         return all;
     }
-    // Stops the program (and its workers) once its temporary file holds a megabyte, and
-    // delivers sig.
-    void Interrupt(const std::string& dir, const std::string& prefix, int sig) {
-        pid_t pid = ProgramPid();
-        ASSERT_GT(pid, 0);
-        ASSERT_TRUE(WaitUntil([&] { return TempSize(dir, prefix) > 1000000; })) << tmux_->Screen();
-        std::vector<pid_t> family = Family(pid);
+    static void Stop(const std::vector<pid_t>& family) {
         for (pid_t p : family)
             kill(p, SIGSTOP);
         for (pid_t p : family)
             ASSERT_TRUE(WaitUntil([&] { return Stopped(p); }));
+    }
+    static void Continue(const std::vector<pid_t>& family) {
+        for (pid_t p : family)
+            kill(p, SIGCONT);
+    }
+    // Answers yes to the question the program waits at before the file, stops the program
+    // (and its workers) once its temporary file holds a megabyte, and delivers sig. The
+    // gate is the one on the program's input, from before the program started.
+    void Interrupt(ReadGate& gate, const std::string& dir, const std::string& prefix, int sig) {
+        pid_t pid = ProgramPid();
+        ASSERT_GT(pid, 0);
+        // The key waits in the terminal while the program is held.
+        std::vector<pid_t> family = Family(pid);
+        ASSERT_NO_FATAL_FAILURE(Stop(family));
+        tmux_->Type("y");
+        gate.HoldOnce([&] { return TempSize(dir, prefix) > 1000000; });
+        Continue(family);
+        ASSERT_TRUE(WaitForMegabyte(pid, dir, prefix))
+            << "the file was written to its end before the program could be stopped\n"
+            << tmux_->Screen();
+        family = Family(pid);
+        for (pid_t p : family)
+            kill(p, SIGSTOP);
+        // A read held ends in the stop, before the program sees its bytes.
+        gate.Open();
+        ASSERT_NO_FATAL_FAILURE(Stop(family));
         EXPECT_LT(TempSize(dir, prefix), 50000000) << "stopped in the middle";
         if (sig == SIGINT)
             tmux_->Keys("C-c");
         else
             kill(pid, sig);
         ASSERT_TRUE(WaitUntil([&] { return Pending(pid, sig); }));
-        for (pid_t p : family)
-            kill(p, SIGCONT);
+        Continue(family);
         ExpectGivenBack(std::to_string(128 + sig));
         EXPECT_EQ(TempSize(dir, prefix), -1) << "no temporary file is left";
         for (pid_t p : family)
@@ -365,11 +482,11 @@ TEST_F(InterruptTest, Builder) {
     for (const auto& i : interrupts) {
         SCOPED_TRACE(i.name);
         MakeFile("ARCH.EXE", "the old archive");
+        ReadGate gate("big.txt");
         tmux_->Type(BinPath("balex") + " big.txt ARCH");
         tmux_->Keys("Enter");
         ASSERT_TRUE(tmux_->WaitFor("Overwrite [Y/N]")) << tmux_->Screen();
-        tmux_->Type("y");
-        Interrupt(".", ".balex-", i.sig);
+        ASSERT_NO_FATAL_FAILURE(Interrupt(gate, ".", ".balex-", i.sig));
         EXPECT_TRUE(ReadFile("ARCH.EXE") == "the old archive");
     }
     // A full disk in the middle of the file.
@@ -389,13 +506,13 @@ TEST_F(InterruptTest, Extractor) {
     for (const auto& i : interrupts) {
         SCOPED_TRACE(i.name);
         MakeFile("out/big.txt", "the user's own file");
+        ReadGate gate("ARCH.EXE");
         tmux_->Type("(cd out && exec ../ARCH.EXE)");
         tmux_->Keys("Enter");
         ASSERT_TRUE(tmux_->WaitFor("Start expanding [Y/N]")) << tmux_->Screen();
         tmux_->Type("y");
         ASSERT_TRUE(tmux_->WaitFor("Overwrite [Y/N]")) << tmux_->Screen();
-        tmux_->Type("y");
-        Interrupt("out", ".verto-", i.sig);
+        ASSERT_NO_FATAL_FAILURE(Interrupt(gate, "out", ".verto-", i.sig));
         EXPECT_TRUE(ReadFile("out/big.txt") == "the user's own file");
     }
     // A full disk in the middle of the file.
