@@ -157,6 +157,8 @@ void listing_add(const char* name, void*) {
     listing.used += uint32_t(n) + 1;
 }
 
+bool (*case_search)(const char*, const char*, int, bool, char*) = nullptr;
+
 // Finds the smallest entry (in byte order) of the directory p names whose name equals the
 // component without regard to case; want_directory restricts it to directories. Appends it
 // to p and returns true when found.
@@ -164,6 +166,11 @@ bool append_case_match(PathBuilder& p, const char* name, int n, bool want_direct
     if (listing.active && p.len == 0 && !want_directory) {
         uint32_t* slot = listing_slot(name, n);
         return *slot && append(p, listing.pool + *slot - 1, n);
+    }
+    if (case_search) {
+        char found[256];
+        return case_search(p.len ? p.out : ".", name, n, want_directory, found) &&
+               append(p, found, n);
     }
     CaseMatch m;
     m.p = &p;
@@ -236,6 +243,11 @@ bool resolve_name(const char* dos_name, char* out, int out_size, bool for_create
 }
 
 } // namespace
+
+void dos_set_case_search(bool (*search)(const char* dir, const char* name, int n,
+                                        bool want_directory, char* found)) {
+    case_search = search;
+}
 
 void dos_set_read_check(bool (*allowed)(const char* path)) {
     read_check = allowed;

@@ -19,6 +19,14 @@ bool dos_resolve(const char* dos_name, char* out, int out_size, bool for_create)
 // were missing. kestra's export confines what it reads to the presentation's folder so.
 void dos_set_read_check(bool (*allowed)(const char* path));
 
+// A search that stands in for reading a directory whenever a component has no exact match
+// (nullptr: the directory is read): given the host directory ("." for the current one), the
+// component of n bytes (n < 256) and whether only a directory will do, it writes the
+// smallest such case-insensitive match in byte order (n bytes and a NUL) to found, or
+// returns false when there is none. kestra keeps listings of folders so (dos_dir_cache.h).
+void dos_set_case_search(bool (*search)(const char* dir, const char* name, int n,
+                                        bool want_directory, char* found));
+
 // Compares two names without regard to the case of the letters a-z / A-Z.
 int dos_name_compare(const char* a, const char* b);
 
