@@ -9,11 +9,19 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
 
 #include "testing/temp_folder.h"
 
+// The run folder's path: a run may leave it, as verto enters the folder it extracts into.
+inline std::string& RunFolder() {
+    static std::string path;
+    return path;
+}
+
 inline void PrepareRunFolder() {
-    if (chdir(MakeTempFolder().c_str()) != 0) abort();
+    RunFolder() = MakeTempFolder();
+    if (chdir(RunFolder().c_str()) != 0) abort();
     int answers = open("answers", O_RDWR | O_CREAT | O_TRUNC, 0600);
     char ys[4096];
     memset(ys, 'y', sizeof ys);
@@ -26,9 +34,12 @@ inline void PrepareRunFolder() {
     close(null);
 }
 
-// Everything the run wrote goes, read-only files and folders included; the answers stay.
+// Back in the run folder, everything the run wrote goes, read-only files and folders
+// included; the answers stay. (Without the return, each run of --target would start one
+// folder deeper, and the run folder's removal at exit would hold thousands of levels open.)
 inline void CleanRunFolder() {
     namespace fs = std::filesystem;
+    if (chdir(RunFolder().c_str()) != 0) abort();
     std::error_code error;
     for (const fs::directory_entry& e : fs::directory_iterator(".", error)) {
         if (e.path().filename() == "answers") continue;
