@@ -112,6 +112,49 @@ bool CurveMissesPage(int cx, int cy, int64_t rx, int64_t ry) {
     return true;
 }
 
+// The first x from the centre at which cx + x or cx - x is a column of the page.
+int64_t NearestColumn(int cx) {
+    const int64_t right = KitWidth - 1;
+    return cx < 0 ? -int64_t(cx) : cx > right ? cx - right : 0;
+}
+
+// The midpoint ellipse's first region keeps its decision value at 4 f(x + 1, y - 1/2),
+// f(u, v) = ry2 u^2 + rx2 v^2 - rx2 ry2. While each step also satisfies
+// ry2 (2x + 1) <= 2 rx2 (y - 1), a step lowering y never lowers it past the curve, so y
+// at column x stays the largest y with f(x, y - 1/2) < 0; that bound only tightens as x
+// grows and y falls. The largest such y, or -1 when there is none.
+int64_t RegionOneRow(int64_t rx2, int64_t ry2, int64_t ry, int64_t x) {
+    const __int128 room = __int128(4) * rx2 * ry2 - __int128(4) * ry2 * x * x;
+    int64_t lo = -1, hi = ry; // the answer lies in lo..hi
+    while (lo < hi) {
+        const int64_t mid = (lo + hi + 1) / 2;
+        if (__int128(rx2) * (2 * mid - 1) * (2 * mid - 1) < room)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo;
+}
+
+bool RegionOneRowHolds(int64_t rx2, int64_t ry2, int64_t x, int64_t y) {
+    return y >= 1 && __int128(ry2) * (2 * x + 1) <= __int128(2) * rx2 * (y - 1);
+}
+
+// The column at which the first region's trace can begin with the state the walk from
+// x = 0 would have there: at most `wanted` (the columns before it plot nothing), and no
+// further than the row above stays exact for every step skipped.
+int64_t RegionOneStart(int64_t rx2, int64_t ry2, int64_t ry, int64_t wanted) {
+    int64_t lo = 0, hi = wanted; // lo is always a safe start
+    while (lo < hi) {
+        const int64_t mid = (lo + hi + 1) / 2;
+        if (RegionOneRowHolds(rx2, ry2, mid - 1, RegionOneRow(rx2, ry2, ry, mid - 1)))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo;
+}
+
 void Plot4(int cx, int cy, int x, int y, uint8_t value) {
     PlotClipped(cx + x, cy + y, value);
     PlotClipped(cx - x, cy + y, value);
@@ -236,9 +279,18 @@ void DrawEllipse(int16_t rxIn, int16_t ryIn) {
     // the page, and the trace ends there.
     const int64_t xReach = std::max<int64_t>(cx, int64_t(KitWidth) - 1 - cx);
     const int64_t rx2 = rx * rx, ry2 = ry * ry;
-    int64_t x = 0, y = ry;
-    int64_t dx = 0, dy = 2 * rx2 * y;
-    int64_t p = 4 * ry2 - 4 * rx2 * ry + rx2;
+    // Columns nearer the centre than the page plot nothing; the trace starts at the
+    // nearest one it can enter exactly.
+    const int64_t nearest = NearestColumn(cx);
+    if (nearest > xReach) {
+        NoteDrawn();
+        return;
+    }
+    int64_t x = RegionOneStart(rx2, ry2, ry, nearest);
+    int64_t y = x == 0 ? ry : RegionOneRow(rx2, ry2, ry, x);
+    int64_t dx = 2 * ry2 * x, dy = 2 * rx2 * y;
+    int64_t p = int64_t(__int128(4) * ry2 * (x + 1) * (x + 1) +
+                        __int128(rx2) * (2 * y - 1) * (2 * y - 1) - __int128(4) * rx2 * ry2);
     while (dx < dy) {
         if (x > xReach) break;
         Plot4(cx, cy, int(x), int(y), value);

@@ -25,9 +25,9 @@ class WorkClockTest : public HeadlessTest {
 
 TEST_F(WorkClockTest, HugeDrawingEndsARunSooner) {
     const long dot = LinesRun("E320 175 1 1");
-    // 255 rings of an ellipse 65,535 pixels wide whose points all lie off the page but
-    // the few nearest the centre.
-    const long huge = LinesRun("E32767 200 32767 1");
+    // 255 rings of an ellipse 65,535 pixels tall, traced row by row from its top far
+    // above the page.
+    const long huge = LinesRun("E320 175 1 32767");
     EXPECT_GT(dot, 10000);
     EXPECT_LT(huge * 4, dot) << huge << " lines against " << dot;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -161,6 +162,14 @@ std::vector<ClipCase> Cases() {
         {"CurvesRoundThePage", 19,
          Joined({ThickCircle(160, 100, 5000, 3), ThickEllipse(160, 100, 32767, 32767, 2),
                  ThickEllipse(160, 100, 9000, 300, 3), nearCorners})},
+        {"HugeCurvesCentredFarOff",
+         19,
+         {{Kind::Ellipse, 32767, 200, 32767, 0},
+          {Kind::Ellipse, 32767, 200, 32767, 1},
+          {Kind::Ellipse, -32768, 100, 32767, 3},
+          {Kind::Ellipse, 32767, 100, 32767, 32767},
+          {Kind::Ellipse, -20000, 50, 20100, 700},
+          {Kind::Circle, 32767, 100, 32767, 0}}},
         {"ScatteredNearThePage", 19, Scattered(600, 1500, 800)},
         {"ScatteredOverTheWholeRange", 18, Scattered(400, 32767, 4000)},
     };
@@ -242,5 +251,70 @@ TEST_P(ClippedShapes, GiveThePixelsOfTheFigureOnALargerPage) {
 
 INSTANTIATE_TEST_SUITE_P(Draw, ClippedShapes, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The midpoint ellipse traced in full with each decision value worked out afresh from
+// f(u, v) = ry^2 u^2 + rx^2 v^2 - rx^2 ry^2, with no end at the page's edge and nothing
+// skipped: the pixels of the page must be those of this trace that fall on it.
+std::vector<uint8_t> FullEllipse(int cx, int cy, int64_t rx, int64_t ry, int width, int height) {
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height), 0);
+    auto f4 = [&](int64_t u2, int64_t v2) { // 4 f(u2 / 2, v2 / 2)
+        return __int128(ry * ry) * u2 * u2 + __int128(rx * rx) * v2 * v2 -
+               __int128(4) * rx * rx * ry * ry;
+    };
+    auto plot4 = [&](int64_t x, int64_t y) {
+        for (int64_t px : {cx + x, cx - x})
+            for (int64_t py : {cy + y, cy - y})
+                if (px >= 0 && px < width && py >= 0 && py < height)
+                    pixels[size_t(py) * size_t(width) + size_t(px)] = 1;
+    };
+    int64_t x = 0, y = ry;
+    while (ry * ry * x < rx * rx * y) {
+        plot4(x, y);
+        const bool lower = f4(2 * x + 2, 2 * y - 1) >= 0;
+        ++x;
+        if (lower) --y;
+    }
+    while (y >= 0) {
+        plot4(x, y);
+        const bool inward = f4(2 * x + 1, 2 * y - 2) <= 0;
+        --y;
+        if (inward) ++x;
+    }
+    return pixels;
+}
+
+// Ellipses whose centre lies far beyond an edge while their far end reaches onto the page.
+TEST(HugeEllipses, GiveThePixelsOfTheFullTrace) {
+    uint32_t seed = 77;
+    auto next = [&seed](int lo, int hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + int((seed >> 8) % uint32_t(hi - lo + 1));
+    };
+    std::vector<std::array<int, 4>> ellipses = {{32767, 200, 32767, 1},
+                                                {32767, 100, 32767, 32767},
+                                                {-32768, 100, 32767, 3},
+                                                {160, -32000, 400, 32200}};
+    for (int i = 0; i < 60; ++i) {
+        const int rx = next(1, 32767), ry = next(1, i % 2 ? 300 : 32767);
+        const int reach = rx - next(-20, 300);
+        const int cx = std::clamp(i % 4 < 2 ? 319 + reach : -reach, -32768, 32767);
+        ellipses.push_back({cx, next(-400, 600), rx, ry});
+    }
+    SetVideoMode(19);
+    const int width = GetMaxX() + 1, height = GetMaxY() + 1;
+    SetColor(1);
+    for (const auto& [cx, cy, rx, ry] : ellipses) {
+        ErasePage();
+        MoveTo(int16_t(cx), int16_t(cy));
+        DrawEllipse(int16_t(rx), int16_t(ry));
+        const std::vector<uint8_t> full = FullEllipse(cx, cy, rx, ry, width, height);
+        int differ = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                differ +=
+                    GetPixel(int16_t(x), int16_t(y)) != full[size_t(y) * size_t(width) + size_t(x)];
+        EXPECT_EQ(differ, 0) << "ellipse " << cx << "," << cy << " " << rx << "x" << ry;
+    }
+}
 
 } // namespace
