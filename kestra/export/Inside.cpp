@@ -4,10 +4,8 @@
 
 #include <climits>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "dos/dos_file.h"
 #include "dos/dos_name.h"
 
 namespace {
@@ -31,13 +29,12 @@ bool ConfinedRead(const char* path) {
     return false;
 }
 
-// A regular file that opens for reading (without waiting on anything).
-bool OpensAsFile(const std::string& path) {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    close(fd);
+// A regular file that opens for reading (without waiting on anything), by the file
+// layer's one rule for reading.
+bool OpensAsFile(const char* path) {
+    int handle = dos_open_read_path(path);
+    if (handle < 0) return false;
+    dos_close(handle);
     return true;
 }
 
