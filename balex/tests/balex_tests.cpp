@@ -157,7 +157,8 @@ TEST_F(BalexTest, UsageHelpAndDeclinedOverwrite) {
     r = Balex({"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(Contains(r.out, "How to use BALEX:"));
-    EXPECT_TRUE(Contains(r.out, "are stored\nunder a DOS short alias such as README~1.GZ")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "are stored\nunder a DOS short alias such as README~1.GZ"))
+        << r.out;
     EXPECT_TRUE(Contains(r.out, "Exit status: 0 done;")) << r.out;
 
     MakeFile("ARCH.EXE", "keep me");
@@ -293,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(Names, AliasTest, ::testing::ValuesIn(alias_cases),
 TEST_F(BalexTest, DotFilesAndAliasesThatAvoidRealNames) {
     struct Case {
         std::vector<std::string> names;
-        const char* spec;
+        const char* pattern;             // the wildcard given to balex
         std::vector<std::string> stored; // in the order of the names
     } cases[] = {
         {{".gitignore", ".htaccess", "index.htm"}, "*.*", {"GITIGN~1", "HTACCE~1", "index.htm"}},
@@ -303,13 +304,14 @@ TEST_F(BalexTest, DotFilesAndAliasesThatAvoidRealNames) {
          {"README~2.GZ", "README~3.GZ", "README~1.GZ"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec + (" " + c.names[0]));
+        SCOPED_TRACE(c.pattern + (" " + c.names[0]));
         std::filesystem::remove_all("src");
         std::filesystem::remove_all("out");
         MakeDir("src");
         for (const std::string& n : c.names)
             MakeFile("src/" + n, "the bytes of " + n);
-        ProgramResult r = RunProgram({BinPath("balex"), c.spec, "../ARCH"}, {"src", "y", 20, -1});
+        ProgramResult r =
+            RunProgram({BinPath("balex"), c.pattern, "../ARCH"}, {"src", "y", 20, -1});
         ASSERT_EQ(r.status, 0) << r.out;
         Archive arc = Parse("ARCH.EXE");
         ASSERT_EQ(arc.records.size(), c.names.size()) << r.out;
