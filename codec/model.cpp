@@ -325,22 +325,80 @@ model_code_bits climb_coding(model* m, unsigned n) {
     }
 }
 
+// Without vector instructions (the extractor's build) the compiler keeps the plain loops
+// below one word at a time, and the extractor's C library moves overlapping bytes upwards
+// one at a time (a backward string instruction), which made every first use cost thousands
+// of cycles there: so these steps go a machine word at a time. With vector instructions
+// the plain loops and memmove are faster.
+#if defined(__SSE2__)
+constexpr bool word_steps = false;
+#define MODEL_WORD_STEPS
+#else
+constexpr bool word_steps = true;
+#define MODEL_WORD_STEPS MODEL_COLD
+#endif
+
+// Moves words[0 ... count - 1] to words[1 ... count].
+inline void move_up_one(uint16_t* words, unsigned count) {
+    if (!word_steps) {
+        memmove(words + 1, words, count * sizeof *words);
+        return;
+    }
+    unsigned i = count;
+    for (; i >= 4; i -= 4) { // from the top, four words at a time
+        uint64_t four;
+        memcpy(&four, words + i - 4, sizeof four);
+        memcpy(words + i - 3, &four, sizeof four);
+    }
+    for (; i > 0; i--)
+        words[i] = words[i - 1];
+}
+
+// Adds 1 to words[0 ... count - 1]. They are slot numbers, far below 65,535, so four at a
+// time no lane carries into the next.
+inline void add_one_each(uint16_t* words, unsigned count) {
+    unsigned i = 0;
+    if (word_steps) {
+        for (; i + 4 <= count; i += 4) {
+            uint64_t four;
+            memcpy(&four, words + i, sizeof four);
+            four += 0x0001000100010001ull;
+            memcpy(words + i, &four, sizeof four);
+        }
+    }
+    for (; i < count; i++)
+        words[i]++;
+}
+
+// Whether any of bytes[0 ... count - 1] is nonzero.
+inline bool any_nonzero(const uint8_t* bytes, unsigned count) {
+    uint64_t any = 0;
+    unsigned i = 0;
+    if (word_steps) {
+        for (; i + 8 <= count; i += 8) {
+            uint64_t eight;
+            memcpy(&eight, bytes + i, sizeof eight);
+            any |= eight;
+        }
+    }
+    for (; i < count; i++)
+        any |= bytes[i];
+    return any != 0;
+}
+
 // Moves the zero-weight run d ... n - 1 up by one slot, and every later slot's parent
 // number with it. The map entries of the moved leaves are left behind (model_leaf finds
 // them), and the table of the tree's top needs building again only when a moved slot lies
 // in the top.
-void shift_zero_run(model* m, unsigned d, unsigned n) {
+MODEL_WORD_STEPS void shift_zero_run(model* m, unsigned d, unsigned n) {
     model_area* const a = m->a;
     const unsigned used = m->used;
     uint16_t* const parent = a->parent;
-    for (unsigned j = d + 2; j < used; j++)
-        parent[j]++;
-    memmove(&a->weight[d + 1], &a->weight[d], (n - d) * sizeof a->weight[0]);
-    memmove(&a->content[d + 1], &a->content[d], (n - d) * sizeof a->content[0]);
-    unsigned top = 0;
-    for (unsigned j = d; j <= n; j++)
-        top |= m->top.place[j];
-    if (top != 0) m->top.stale = true;
+    if (d + 2 < used) add_one_each(&parent[d + 2], used - (d + 2));
+    move_up_one(&a->weight[d], n - d);
+    move_up_one(&a->content[d], n - d);
+    model_top* const t = &m->top;
+    if (t->on && !t->stale && any_nonzero(&t->place[d], n - d + 1)) t->stale = true;
 }
 
 // First occurrence of the symbol whose zero-weight leaf is slot n: the leaf moves to the
