@@ -110,8 +110,36 @@ void BM_Decode(benchmark::State& state) {
     state.SetLabel(kind_names[state.range(0)]);
 }
 
+// What a stream's start costs: whole streams of a few bytes to a few KB of text, each
+// with its own encoder or decoder start (the engines' block is reused, as balex and verto
+// reuse theirs).
+void BM_EncodeShort(benchmark::State& state) {
+    bytes in = make(0, size_t(state.range(0)));
+    engine_sizes sizes;
+    engine_plan(0, &sizes);
+    std::vector<uint8_t> block(size_t(sizes.preferred) * CODEC_UNIT);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(encode(in, block).size());
+    state.SetBytesProcessed(int64_t(state.iterations() * in.size()));
+}
+
+void BM_DecodeShort(benchmark::State& state) {
+    bytes in = make(0, size_t(state.range(0)));
+    engine_sizes sizes;
+    engine_plan(0, &sizes);
+    std::vector<uint8_t> block(size_t(sizes.preferred) * CODEC_UNIT);
+    bytes stream = encode(in, block);
+    decoder_check_header(stream.data(), &sizes);
+    std::vector<uint8_t> dblock(size_t(sizes.preferred) * CODEC_UNIT);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decode(stream, dblock));
+    state.SetBytesProcessed(int64_t(state.iterations() * in.size()));
+}
+
 BENCHMARK(BM_Encode)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeShort)->Arg(1)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeShort)->Arg(1)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
