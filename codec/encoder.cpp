@@ -17,6 +17,7 @@ namespace {
 enum {
     OUTPUT_RESERVE = 64,    // free output bytes below which a token ends the step
     SHORT_INPUT = 4096,     // inputs up to this size take a small bucket table
+    SHORT_FOUR_BYTES = 512, // from this size on a short input takes four-byte buckets
     LITERAL_BITS_LIMIT = 7, // a match must cost fewer bits per byte it covers
 };
 
@@ -225,10 +226,11 @@ unsigned short_input_bits(uint32_t n, unsigned bits) {
 
 // Before the first position is coded, the dictionary's tables are chosen and cleared:
 // four-byte tree buckets with the short match tables when the block has room for them and
-// the data is likely to pay for them. An input that seems to have come whole and is short
-// takes a smaller table of two-byte buckets instead, cleared in a fraction of the time the
-// whole tables take, which would cost more than coding it. The matches are the same either
-// way.
+// the data is likely to pay for them. On a short input that seems to have come whole they
+// pay whatever its kind (finding out would cost more than it saves) from a few hundred
+// bytes on; below that, or without room for them, clearing the tables would cost more
+// than coding the input, which takes a smaller table of two-byte buckets, cleared in a
+// fraction of the time. The matches are the same either way.
 void prepare_tables(codec_encoder* e) {
     if (e->tables_ready) return;
     e->tables_ready = true;
@@ -236,11 +238,12 @@ void prepare_tables(codec_encoder* e) {
     uint8_t* room = e->short_room;
     e->short_room = nullptr;
     const uint32_t n = e->end - e->base;
-    if (e->buckets == encoder_buckets::chosen && n <= SHORT_INPUT &&
-        (e->input_ended || n < e->input_size)) {
+    const bool chosen = e->buckets == encoder_buckets::chosen;
+    const bool whole_and_short = n <= SHORT_INPUT && (e->input_ended || n < e->input_size);
+    if (chosen && whole_and_short && (room == nullptr || n < SHORT_FOUR_BYTES)) {
         d->bucket_bits = short_input_bits(n, d->bucket_bits);
     } else if (room != nullptr && e->buckets != encoder_buckets::two_bytes &&
-               (e->buckets == encoder_buckets::four_bytes || matches_pay(e->input, n))) {
+               (!chosen || whole_and_short || matches_pay(e->input, n))) {
         d->pair_last = reinterpret_cast<uint16_t*>(room);
         d->triple_head = reinterpret_cast<uint16_t*>(room + 2 * PAIR_ENTRIES);
         d->triple_prev = reinterpret_cast<uint16_t*>(room + 2 * PAIR_ENTRIES + (2u << TRIPLE_BITS));

@@ -263,8 +263,9 @@ TEST(Dictionaries, SameStreamsWithFourByteBucketsInASmallerWindow) {
 }
 
 // Four-byte buckets where the block has room for their tables and the first bytes repeat
-// four bytes often; two-byte buckets for data without matches and in smaller blocks; a
-// short input that came whole takes a small table of two-byte buckets.
+// four bytes often, and on short inputs that came whole of every kind; two-byte buckets for
+// long data without matches and in smaller blocks; a very short input that came whole, or
+// a short one without room for the tables, takes a small table of two-byte buckets.
 TEST(Dictionaries, FourByteBucketsWhereMatchesAreMany) {
     engine_sizes sizes;
     ASSERT_TRUE(engine_plan(0, &sizes));
@@ -277,7 +278,10 @@ TEST(Dictionaries, FourByteBucketsWhereMatchesAreMany) {
         {text_bytes(100000, 1), sizes.fast, true, 16},
         {run_bytes(100000, 2), sizes.fast, true, 16},
         {text_bytes(8000, 3), sizes.fast, true, 16},
-        {text_bytes(4096, 3), sizes.fast, false, 13},
+        {text_bytes(4096, 3), sizes.fast, true, 16},
+        {random_bytes(512, 5), sizes.fast, true, 16},
+        {text_bytes(511, 3), sizes.fast, false, 10},
+        {text_bytes(4096, 3), sizes.preferred, false, 13},
         {text_bytes(300, 3), sizes.fast, false, 10},
         {text_bytes(300, 3), sizes.preferred, false, 10},
         {bytes(), sizes.fast, false, 9},
