@@ -14,30 +14,18 @@ int64_t data_position;
 const data_sink* sink;
 data_result* data;
 
-// The record's bytes are read, and the file's written, in large blocks: the decoder's
-// areas are small, and a system call for each would cost more than the copy.
-enum { BLOCK = 64 * 1024 };
-uint8_t in_block[BLOCK], out_block[BLOCK];
-uint32_t in_at, in_end, out_end; // in_block[in_at, in_end) holds the bytes at data_position
+// The file is written in large blocks: the decoder's areas are small, and a system call
+// for each would cost more than the copy. A large area goes out as it is. (The archive is
+// read ahead by its input.)
+enum { BLOCK = 64 * 1024, DIRECT = BLOCK / 4 };
+uint8_t out_block[BLOCK];
+uint32_t out_end;
 
 // Up to n bytes from data_position on: fewer only at the end of the archive.
 int32_t read_archive(void* bytes, uint32_t n) {
-    uint32_t done = 0;
-    while (done < n) {
-        if (in_at == in_end) {
-            int32_t got = input_read_at(source->input, data_position, in_block, BLOCK);
-            if (got < 0) return -1;
-            if (got == 0) break;
-            in_at = 0;
-            in_end = uint32_t(got);
-        }
-        uint32_t part = in_end - in_at < n - done ? in_end - in_at : n - done;
-        memcpy(static_cast<uint8_t*>(bytes) + done, in_block + in_at, part);
-        in_at += part;
-        done += part;
-        data_position += part;
-    }
-    return int32_t(done);
+    int32_t got = input_read_at(source->input, data_position, bytes, n);
+    if (got > 0) data_position += got;
+    return got;
 }
 
 bool flush_output() {
@@ -58,7 +46,7 @@ bool put_bytes(const uint8_t* bytes, uint32_t n) {
     data->count += n;
     if (sink->handle < 0) return true;
     if (out_end + n > BLOCK && !flush_output()) return false;
-    if (n >= BLOCK) return dos_write(sink->handle, bytes, n);
+    if (n >= DIRECT) return flush_output() && dos_write(sink->handle, bytes, n);
     memcpy(out_block + out_end, bytes, n);
     out_end += n;
     return true;
@@ -133,7 +121,7 @@ int read_data(const data_source* from, const file_record* record, int64_t at, co
     sink = to;
     data = result;
     memset(result, 0, sizeof *result);
-    in_at = in_end = out_end = 0;
+    out_end = 0;
     int got = record->method == METHOD_STORED ? copy_stored() : decode_stream();
     return got == DATA_DONE && !flush_output() ? DATA_WRITE_ERROR : got;
 }

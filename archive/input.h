@@ -4,10 +4,21 @@
 
 #include <stdint.h>
 
+// A block of the archive's file read ahead. The records are read in order, each header
+// and then its data, so that one read serves many small records; larger reads go
+// straight to where they are wanted.
+enum { INPUT_AHEAD_SIZE = 64 * 1024 };
+struct input_ahead {
+    int64_t at;    // where the block starts in the file
+    uint32_t fill; // bytes it holds (0: none)
+    uint8_t bytes[INPUT_AHEAD_SIZE];
+};
+
 struct archive_input {
-    int handle;           // the archive's file, read by position, when bytes is null
-    const uint8_t* bytes; // else the archive's bytes
-    int64_t length;       // the archive's length
+    int handle;                   // the archive's file, read by position, when bytes is null
+    const uint8_t* bytes;         // else the archive's bytes
+    int64_t length;               // the archive's length
+    input_ahead* ahead = nullptr; // for the file: the block read ahead, or null to read each time
 };
 
 // Up to n bytes at position: fewer only at the end of the archive; -1 on a read error.

@@ -185,13 +185,14 @@ bool append_case_match(PathBuilder& p, const char* name, int n, bool want_direct
 // Resolves one component: the exact name when it exists (as a directory when one is
 // wanted), else the case-insensitive match.
 bool resolve_component(PathBuilder& p, const char* name, int n, bool want_directory,
-                       bool may_be_missing) {
+                       bool may_be_missing, bool* missing) {
     int base_len = p.len;
     if (!append(p, name, n)) return false;
     if (want_directory ? is_directory(p.out) : exists(p.out)) return true;
     p.len = base_len;
     p.out[p.len] = 0;
     if (n < 256 && append_case_match(p, name, n, want_directory)) return true;
+    *missing = may_be_missing;
     return may_be_missing && append(p, name, n);
 }
 
@@ -201,7 +202,8 @@ namespace {
 
 bool (*read_check)(const char* path) = nullptr;
 
-bool resolve_name(const char* dos_name, char* out, int out_size, bool for_create) {
+bool resolve_name(const char* dos_name, char* out, int out_size, bool for_create, bool* missing) {
+    *missing = false;
     if (!dos_name || !out || out_size < 2) return false;
     out[0] = 0;
     const char* s = dos_name;
@@ -232,7 +234,7 @@ bool resolve_name(const char* dos_name, char* out, int out_size, bool for_create
             if (!is_directory(out)) return false;
             continue;
         }
-        if (!resolve_component(p, start, n, !last, last && for_create)) return false;
+        if (!resolve_component(p, start, n, !last, last && for_create, missing)) return false;
     }
     if (!any) {
         // Only a drive, or only the root: the directory itself.
@@ -254,10 +256,15 @@ void dos_set_read_check(bool (*allowed)(const char* path)) {
 }
 
 bool dos_resolve(const char* dos_name, char* out, int out_size, bool for_create) {
-    if (!resolve_name(dos_name, out, out_size, for_create)) return false;
+    bool missing;
+    if (!resolve_name(dos_name, out, out_size, for_create, &missing)) return false;
     if (for_create || read_check == nullptr || read_check(out)) return true;
     out[0] = 0;
     return false;
+}
+
+bool dos_resolve_new(const char* dos_name, char* out, int out_size, bool* missing) {
+    return resolve_name(dos_name, out, out_size, true, missing);
 }
 
 int dos_name_compare(const char* a, const char* b) {

@@ -13,6 +13,9 @@
 // match or, when there is none, stays as written. False when the name cannot be resolved
 // (a missing file or directory, an empty name) or the result does not fit.
 bool dos_resolve(const char* dos_name, char* out, int out_size, bool for_create);
+// dos_resolve for creating, which also tells whether the last component was found missing
+// (the path then named no entry a moment ago), so that the caller need not look again.
+bool dos_resolve_new(const char* dos_name, char* out, int out_size, bool* missing);
 
 // A check that every name resolved for reading must pass from now on (nullptr: none):
 // dos_resolve hands it the host path, and a path it refuses is not resolved, as if the file

@@ -32,12 +32,13 @@ void discard_file() {
 // whether the record goes on to be extracted; *stop is set when the walk must end.
 bool create_file(bool* stop) {
     *stop = false;
-    if (!dos_resolve(record.name, path, PATH_SIZE, true)) {
+    bool missing;
+    if (!dos_resolve_new(record.name, path, PATH_SIZE, &missing)) {
         report_problem("Unable to create %s", record.name);
         *stop = true;
         return false;
     }
-    if (host_exists(path) && !ask_overwrite(record.name)) {
+    if (!missing && host_exists(path) && !ask_overwrite(record.name)) {
         if (parallel_on()) job_drop();
         return false;
     }

@@ -14,7 +14,12 @@
 #include <string.h>
 
 char title[TITLE_SIZE];
-archive_input archive = {-1, nullptr, 0};
+namespace {
+// The archive's file is read through a block read ahead.
+input_ahead archive_ahead;
+} // namespace
+
+archive_input archive = {-1, nullptr, 0, &archive_ahead};
 archive_header header;
 int64_t header_position;
 data_source reading = {&archive, nullptr, 0};
@@ -142,7 +147,8 @@ void walk_records() {
 } // namespace
 
 void reset_run() {
-    archive = {-1, nullptr, 0};
+    archive = {-1, nullptr, 0, &archive_ahead};
+    archive_ahead.fill = 0;
     memset(&header, 0, sizeof header);
     header_position = 0;
     reading = {&archive, nullptr, 0};
