@@ -80,10 +80,20 @@ struct encode_watch {
     std::atomic<int> percent;
     std::atomic<bool> cancel;
 };
+// Where a coded stream goes as it comes: into memory while it fits there (room bytes at
+// held; none: straight to the file), then into a file: handle, or, when that is -1, a
+// temporary file beside the archive made when the memory is full (its name in temp).
+struct stream_sink {
+    uint8_t* held;
+    uint32_t held_size, room;
+    int handle;
+    bool spilled; // the stream is in the file, the held bytes too
+    char temp[TEMP_PATH_SIZE];
+};
 // Codes the length bytes of from into to with the encoder in block. Without a watch the
 // screen shows the operation and percentage as it goes.
-int encode_file(int from, int to, codec_encoder* encoder, uint8_t* block, size_t block_size,
-                uint32_t length, encode_result* coded, encode_watch* watch);
+int encode_file(int from, stream_sink* to, codec_encoder* encoder, uint8_t* block,
+                size_t block_size, uint32_t length, encode_result* coded, encode_watch* watch);
 
 // The record of an admitted file, in the archive's order: begin_record writes its header
 // (the file's name, number and alias notice on the screen) and takes over the source;

@@ -122,10 +122,28 @@ bool complete_record() {
 // The one-worker way: the file's stream straight behind its record header.
 void code_here() {
     static codec_encoder encoder;
+    static stream_sink archive;
+    archive.handle = output_handle;
+    archive.spilled = true;
     encode_result coded;
-    int result = encode_file(source, output_handle, &encoder, engine_block, engine_block_size,
+    int result = encode_file(source, &archive, &encoder, engine_block, engine_block_size,
                              record.file_size, &coded, nullptr);
     end_record(result, coded);
+}
+
+// Puts the bytes of a stream into its sink.
+bool sink_put(stream_sink* sink, const uint8_t* bytes, uint32_t n) {
+    if (!sink->spilled) {
+        if (sink->room - sink->held_size >= n) {
+            memcpy(sink->held + sink->held_size, bytes, n);
+            sink->held_size += n;
+            return true;
+        }
+        if (sink->handle < 0) sink->handle = temp_create(output_path, "balex", sink->temp);
+        if (sink->handle < 0 || !dos_write(sink->handle, sink->held, sink->held_size)) return false;
+        sink->spilled = true;
+    }
+    return dos_write(sink->handle, bytes, n);
 }
 
 void pack_here(const file_match& match) {
@@ -234,8 +252,8 @@ bool end_record(int result, const encode_result& coded) {
     return complete_record();
 }
 
-int encode_file(int from, int to, codec_encoder* encoder, uint8_t* block, size_t block_size,
-                uint32_t length, encode_result* coded, encode_watch* watch) {
+int encode_file(int from, stream_sink* to, codec_encoder* encoder, uint8_t* block,
+                size_t block_size, uint32_t length, encode_result* coded, encode_watch* watch) {
     memset(coded, 0, sizeof *coded);
     bool on_screen = watch == nullptr;
     progress_set_total(&encoder->progress, length);
@@ -253,7 +271,7 @@ int encode_file(int from, int to, codec_encoder* encoder, uint8_t* block, size_t
             coded->bytes_read += n;
         } else if (result == STEP_OUTPUT_READY) {
             if (on_screen) show_operation(WRITING);
-            if (!dos_write(to, area.data, area.size)) return ENCODE_WRITE_ERROR;
+            if (!sink_put(to, area.data, area.size)) return ENCODE_WRITE_ERROR;
             coded->stream_length += area.size;
         }
         if (on_screen) show_operation(COMPRESSING);

@@ -1,9 +1,9 @@
 // Packing on every core. Each file has a record and a stream of its own, so workers code
-// the files ahead, each into a temporary file beside the archive, while the main thread
-// takes them in the order they were found: it shows each file as one worker would (its
-// name, number and percentage, the notices, the questions between files) and appends its
-// stream behind its record header. The archive is byte for byte the one a single worker
-// writes.
+// the files ahead, each into memory (a long one into a temporary file beside the archive),
+// while the main thread takes them in the order they were found: it shows each file as one
+// worker would (its name, number and percentage, the notices, the questions between files)
+// and appends its stream behind its record header. The archive is byte for byte the one a single
+// worker writes.
 #include "balex/balex_state.h"
 #include "dos/console.h"
 #include "dos/dos_file.h"
@@ -23,7 +23,10 @@
 
 namespace {
 
-enum { MAX_WORKERS = 64, MAX_AHEAD = 256, COPY_BLOCK = 65536 };
+// A stream of up to HELD_STREAM bytes stays in memory until it goes into the archive;
+// only a longer one costs a temporary file (its making, writing, reading and removal cost
+// more than coding a small file).
+enum { MAX_WORKERS = 64, MAX_AHEAD = 256, COPY_BLOCK = 65536, HELD_STREAM = 65536 };
 enum { WAITING, RUNNING, DONE };
 
 const char SEARCHING[] = " SEARCHING ";
@@ -35,8 +38,8 @@ struct Job {
     encode_watch watch;
     int result;
     encode_result coded;
-    int stream; // the coded stream, in stream_temp
-    char stream_temp[TEMP_PATH_SIZE];
+    stream_sink stream;              // the coded stream
+    std::unique_ptr<uint8_t[]> held; // its memory, HELD_STREAM bytes, kept for the next job
 };
 
 // The jobs [head, tail) in a ring: found, being coded or coded, not yet in the archive.
@@ -51,14 +54,10 @@ Job& at(uint64_t i) {
     return ring[i % ring_size];
 }
 
-// A worker's coding: the stream into a temporary file in the archive's folder.
+// A worker's coding: the stream into memory, or into a temporary file in the archive's
+// folder when it is long.
 void code(Job* job, codec_encoder* encoder, uint8_t* block) {
-    job->stream = temp_create(output_path, "balex", job->stream_temp);
-    if (job->stream < 0) {
-        job->result = ENCODE_WRITE_ERROR;
-        return;
-    }
-    job->result = encode_file(job->match.source, job->stream, encoder, block, engine_block_size,
+    job->result = encode_file(job->match.source, &job->stream, encoder, block, engine_block_size,
                               uint32_t(job->match.length), &job->coded, &job->watch);
 }
 
@@ -92,7 +91,12 @@ bool produce(match_walk* walk) {
     job.watch.percent = 0;
     job.watch.cancel = false;
     job.result = ENCODE_OK;
-    job.stream = -1;
+    if (!job.held) job.held.reset(new (std::nothrow) uint8_t[HELD_STREAM]);
+    job.stream.held = job.held.get();
+    job.stream.held_size = 0;
+    job.stream.room = job.held ? uint32_t(HELD_STREAM) : 0;
+    job.stream.handle = -1;
+    job.stream.spilled = false;
     {
         std::lock_guard<std::mutex> hold(lock);
         job.state = job.match.kind == MATCH_FILE ? WAITING : DONE;
@@ -125,24 +129,31 @@ void wait_for(Job& job, match_walk* walk) {
 
 // The coded stream behind the record header in the archive.
 bool append_stream(Job& job) {
+    const stream_sink& stream = job.stream;
+    if (!stream.spilled) return dos_write(output_handle, stream.held, stream.held_size);
     static uint8_t block[COPY_BLOCK];
-    if (!dos_seek(job.stream, 0)) return false;
+    if (!dos_seek(stream.handle, 0)) return false;
     for (uint32_t left = job.coded.stream_length; left > 0;) {
-        int32_t got =
-            dos_read(job.stream, block, left < uint32_t(COPY_BLOCK) ? left : uint32_t(COPY_BLOCK));
+        int32_t got = dos_read(stream.handle, block,
+                               left < uint32_t(COPY_BLOCK) ? left : uint32_t(COPY_BLOCK));
         if (got <= 0 || !dos_write(output_handle, block, uint32_t(got))) return false;
         left -= uint32_t(got);
     }
     return true;
 }
 
+// The temporary file of a long stream goes.
+void discard_stream(Job& job) {
+    if (job.stream.handle >= 0) {
+        dos_close(job.stream.handle);
+        temp_discard(job.stream.temp);
+    }
+    job.stream.handle = -1;
+}
+
 void release(Job& job) {
     close_match(&job.match);
-    if (job.stream >= 0) {
-        dos_close(job.stream);
-        temp_discard(job.stream_temp);
-    }
-    job.stream = -1;
+    discard_stream(job);
 }
 
 // One file in the archive's order, as pack_one_by_one takes it. False when its stream could
@@ -170,14 +181,8 @@ void stop_workers(std::vector<std::thread>& threads) {
     for (std::thread& t : threads)
         t.join();
     threads.clear();
-    for (uint64_t i = head; i < tail; i++) {
-        Job& job = at(i);
-        if (job.stream >= 0) {
-            dos_close(job.stream);
-            temp_discard(job.stream_temp);
-        }
-        job.stream = -1;
-    }
+    for (uint64_t i = head; i < tail; i++)
+        discard_stream(at(i));
 }
 
 // After a stream that could not be written beside the others: from that file on, every
@@ -229,10 +234,9 @@ void pack_in_parallel(match_walk* walk, int workers) {
         pack_one_by_one(walk);
         return;
     }
-    // Files coded ahead while the one in the archive's order takes longer; each holds a
-    // temporary file and up to two handles.
     // Files coded ahead while the one in the archive's order takes longer: many, for the
-    // large files come in runs. Each holds a temporary file and up to two handles.
+    // large files come in runs. Each holds up to two handles (its source and a long
+    // stream's temporary file) and up to HELD_STREAM bytes of memory.
     struct rlimit limit;
     uint64_t handles = getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
     ring_size = std::clamp<uint64_t>(handles > 64 ? (handles - 32) / 2 : 16, 4, MAX_AHEAD);

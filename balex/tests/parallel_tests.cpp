@@ -218,9 +218,9 @@ TEST_F(ParallelTest, AKilledWorkerCostsTimeNotItsFile) {
     EXPECT_EQ(std::distance(fs::directory_iterator("out"), fs::directory_iterator()), 1);
 }
 
-// On a disk that just holds the archive, the workers (whose streams wait in temporary
-// files) give what one worker gives: the same archive, messages and status. The small disk
-// is a tmpfs in a mount namespace of its own.
+// On a disk that just holds the archive, the workers (whose long streams wait in
+// temporary files) give what one worker gives: the same archive, messages and status. The small
+// disk is a tmpfs in a mount namespace of its own.
 class FullDiskTest : public TempDirTest {};
 
 TEST_F(FullDiskTest, ADiskThatJustHoldsTheArchiveIsEnough) {
