@@ -304,6 +304,17 @@ dos_file_id dos_id_of_handle(int handle) {
     return {true, uint64_t(st.st_dev), uint64_t(st.st_ino)};
 }
 
+bool dos_facts_of_handle(int handle, dos_file_facts* facts) {
+    struct stat st;
+    *facts = {-1, {}, 0, DOS_ARCHIVE};
+    if (handle < 0 || host_fstat(handle, &st) != 0) return false;
+    facts->length = int64_t(st.st_size);
+    facts->id = {true, uint64_t(st.st_dev), uint64_t(st.st_ino)};
+    facts->time_stamp = dos_time_from_unix(int64_t(st.st_mtime));
+    facts->attributes = DOS_ARCHIVE | ((st.st_mode & S_IWUSR) ? 0 : DOS_READ_ONLY);
+    return true;
+}
+
 bool dos_same_id(const dos_file_id& a, const dos_file_id& b) {
     return a.valid && b.valid && a.device == b.device && a.inode == b.inode;
 }

@@ -75,6 +75,17 @@ struct dos_file_id {
 dos_file_id dos_id_of_name(const char* name);
 dos_file_id dos_id_of_handle(int handle);
 bool dos_same_id(const dos_file_id& a, const dos_file_id& b);
+// What one status of an open file tells: its length, identity, DOS time stamp and
+// attributes, as dos_file_length, dos_id_of_handle, dos_get_time and
+// dos_get_attributes_handle give them. False (length -1, no identity, time 0, archive
+// attribute) when there is no status.
+struct dos_file_facts {
+    int64_t length;
+    dos_file_id id;
+    uint32_t time_stamp;
+    int attributes;
+};
+bool dos_facts_of_handle(int handle, dos_file_facts* facts);
 // Makes the file executable: mode 0755 less the umask.
 bool dos_make_executable_handle(int handle);
 
