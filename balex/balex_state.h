@@ -61,6 +61,7 @@ struct file_match {
     int kind;
     int source; // open for MATCH_FILE
     int64_t length;
+    dos_file_facts facts; // of the source when it was opened
 };
 void open_match(const char* path, const char* host_path, const char* name, file_match* match);
 void close_match(file_match* match);
@@ -81,8 +82,12 @@ struct encode_watch {
     std::atomic<bool> cancel;
 };
 // Where a coded stream goes as it comes: into memory while it fits there (room bytes at
-// held; none: straight to the file), then into a file: handle, or, when that is -1, a
-// temporary file beside the archive made when the memory is full (its name in temp).
+// held, the first RECORD_HEADER_SIZE of them kept for the record's header), then, with
+// what the memory held before it, into a file: handle, or, when that is -1, a temporary
+// file beside the archive made when the memory is full (its name in temp). A stream of a
+// small file thus costs no file of its own, and goes into the archive with its header in
+// one write.
+enum { HELD_STREAM = 65536 };
 struct stream_sink {
     uint8_t* held;
     uint32_t held_size, room;
@@ -95,14 +100,17 @@ struct stream_sink {
 int encode_file(int from, stream_sink* to, codec_encoder* encoder, uint8_t* block,
                 size_t block_size, uint32_t length, encode_result* coded, encode_watch* watch);
 
-// The record of an admitted file, in the archive's order: begin_record writes its header
-// (the file's name, number and alias notice on the screen) and takes over the source;
-// end_record completes it from the coded stream, which then follows the header in the
-// archive, or stores the file when the stream is longer. False after a failure message.
+// The record of an admitted file, in the archive's order: begin_record starts it (the
+// file's name, number and alias notice on the screen) and takes over the source;
+// end_record puts it into the archive, its header and the coded stream from the sink, or
+// the file's bytes stored when the stream is longer. begin_record is false after a
+// failure message; end_record gives RECORD_FAILED after one, and RECORD_UNWRITTEN, with
+// none, when the archive could not take the coded stream (a full disk).
+enum { RECORD_FAILED, RECORD_DONE, RECORD_UNWRITTEN };
 bool begin_record(const file_match& match);
-bool end_record(int encode_result_code, const encode_result& coded);
-// The record begun last coded again, straight behind its header (its stream could not be
-// had another way), and completed.
+int end_record(int encode_result_code, const encode_result& coded, stream_sink* stream);
+// The record begun last coded again the one-worker way (its stream could not be had
+// another way), and completed.
 void recode_here();
 // A match admitted and packed the one-worker way.
 void pack_match(const file_match& match);

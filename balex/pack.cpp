@@ -20,7 +20,10 @@ const char READING[] = "  READING  ";
 const char COMPRESSING[] = "COMPRESSING";
 const char WRITING[] = "  WRITING  ";
 
-enum { MAX_FILES = 65535 }; // file_count is a 16-bit number
+enum {
+    MAX_FILES = 65535, // file_count is a 16-bit number
+    COPY_BLOCK = 65536,
+};
 
 // The file whose record is being written (its match owns the handle).
 int source = -1;
@@ -28,6 +31,7 @@ file_record record;
 // The name of the file being packed, as found.
 char packing_name[256];
 uint32_t record_start;
+uint32_t found_size; // the file's size when it was opened
 uint32_t bytes_read;
 uint32_t stream_length;
 
@@ -43,8 +47,7 @@ bool is_skipped(const char* path, const char* name) {
 
 // ... and as the same files reached under other names (output_ids), the archive's
 // temporary file too.
-bool is_archive_or_builder(int handle) {
-    dos_file_id id = dos_id_of_handle(handle);
+bool is_archive_or_builder(const dos_file_id& id) {
     for (const dos_file_id& skipped : output_ids)
         if (dos_same_id(id, skipped)) return true;
     return false;
@@ -70,65 +73,108 @@ bool skip(const char* format, const char* name) {
     return false;
 }
 
-// The stream came out longer than the file: the file's bytes are stored instead.
-bool store_file() {
+// The record's length (its end as an offset: records are found by 32-bit offsets, so a
+// file that grew while it was packed cannot push the archive past them), and the size
+// actually read, should the file have changed while it was packed.
+bool note_record_end(int64_t end) {
+    if (end < 0 || end > int64_t(UINT32_MAX)) return false;
+    next_record_position = uint32_t(end);
+    record.record_length = next_record_position - record_start;
+    total_bytes += bytes_read - record.file_size;
+    record.file_size = bytes_read;
+    return true;
+}
+
+// Reads stop at the size the file had when it was opened: a file cut meanwhile ends early,
+// and the archive holds what was read.
+void notice_change() {
+    if (bytes_read == found_size) return;
+    char text[sizeof packing_name + 32];
+    snprintf(text, sizeof text, "Changed while packing: %s", packing_name);
+    show_notice(text);
+}
+
+// The stream came out longer than the file: the file's bytes are stored instead, behind
+// the record's header, which is then completed. RECORD_UNWRITTEN when the archive could
+// not take them.
+int store_file() {
     compressed_bytes -= stream_length;
     record.method = METHOD_STORED;
     record.crc = 0;
     bytes_read = 0;
-    if (!dos_seek(source, 0) || !write_record_header())
-        return fail("\n\r Error writing to output file");
+    if (!write_record_header()) return RECORD_UNWRITTEN;
     uint8_t block[STORED_BLOCK];
     for (;;) {
-        int32_t got = dos_read(source, block, sizeof block);
-        if (got < 0) return fail("\n\r Error reading from input file");
+        int32_t got = dos_read_at(source, bytes_read, block, sizeof block);
+        if (got < 0) {
+            fail("\n\r Error reading from input file");
+            return RECORD_FAILED;
+        }
         if (got == 0) break;
-        if (!dos_write(output_handle, block, uint32_t(got)))
-            return fail("\n\r Error writing to output file");
+        if (!dos_write(output_handle, block, uint32_t(got))) return RECORD_UNWRITTEN;
         record.crc = crc16_update(block, uint32_t(got), record.crc);
         bytes_read += uint32_t(got);
         show_operation(WRITING);
     }
     compressed_bytes += bytes_read;
-    int64_t end = dos_tell(output_handle);
-    if (end < 0 || end > int64_t(UINT32_MAX) || !dos_truncate(output_handle, uint32_t(end)))
-        return fail("\n\r Error writing to output file");
-    return true;
+    // a stream spilt into the archive may lie behind
+    const int64_t end = dos_tell(output_handle);
+    if (!note_record_end(end) || !dos_truncate(output_handle, uint32_t(end)) ||
+        !write_record_header() || !dos_seek(output_handle, next_record_position))
+        return RECORD_UNWRITTEN;
+    return RECORD_DONE;
 }
 
-// The record's length and check value (and the size actually read, should the file have
-// changed while it was packed) go into its header.
-bool complete_record() {
-    int64_t end = dos_tell(output_handle);
-    // Records are found by 32-bit offsets: a file that grew while it was packed cannot
-    // push the archive past them.
-    if (end < 0 || end > int64_t(UINT32_MAX)) return fail("\n\r Error writing to output file");
-    next_record_position = uint32_t(end);
-    record.record_length = next_record_position - record_start;
-    // Reads stop at the size the file had when it was opened: a file cut meanwhile ends
-    // early, and the archive holds what was read.
-    if (bytes_read != record.file_size) {
-        char text[sizeof packing_name + 32];
-        snprintf(text, sizeof text, "Changed while packing: %s", packing_name);
-        show_notice(text);
+// The long stream of a worker: its temporary file, behind the room for the header.
+bool copy_spilled(const stream_sink& stream) {
+    static uint8_t block[COPY_BLOCK];
+    int64_t at = RECORD_HEADER_SIZE;
+    for (uint32_t left = stream_length; left > 0;) {
+        int32_t got = dos_read_at(stream.handle, at, block,
+                                  left < uint32_t(COPY_BLOCK) ? left : uint32_t(COPY_BLOCK));
+        if (got <= 0 || !dos_write(output_handle, block, uint32_t(got))) return false;
+        left -= uint32_t(got);
+        at += got;
     }
-    total_bytes += bytes_read - record.file_size;
-    record.file_size = bytes_read;
-    if (!write_record_header() || !dos_seek(output_handle, next_record_position))
-        return fail("\n\r Error writing to output file");
     return true;
 }
 
-// The one-worker way: the file's stream straight behind its record header.
+// The complete header and the coded stream at the record's place. A stream in memory goes
+// in with its header in one write; one in the archive already gets its header; one in a
+// temporary file follows its header. False when the archive cannot take them.
+bool put_coded_record(stream_sink* stream) {
+    if (!note_record_end(int64_t(record_start) + RECORD_HEADER_SIZE + stream_length)) return false;
+    uint8_t header[RECORD_HEADER_SIZE];
+    file_record_pack(&record, header);
+    if (!stream->spilled) {
+        memcpy(stream->held, header, sizeof header);
+        return dos_write(output_handle, stream->held, stream->held_size);
+    }
+    if (stream->handle == output_handle)
+        return write_record_header() && dos_seek(output_handle, next_record_position);
+    return dos_write(output_handle, header, sizeof header) && copy_spilled(*stream);
+}
+
+// Makes stream a sink in size bytes of memory for the stream of the record begun last.
+void hold_stream(stream_sink* stream, uint8_t* memory, uint32_t size) {
+    *stream = {memory, RECORD_HEADER_SIZE, size, -1, false, {}};
+    // what a stream spilt into the archive leaves before it until the record is complete
+    file_record_pack(&record, memory);
+}
+
+// The one-worker way: the file's stream, with room for the header before it, in memory,
+// then, when it is long, behind that room in the archive.
 void code_here() {
     static codec_encoder encoder;
+    static uint8_t held[HELD_STREAM];
     static stream_sink archive;
+    hold_stream(&archive, held, sizeof held);
     archive.handle = output_handle;
-    archive.spilled = true;
     encode_result coded;
     int result = encode_file(source, &archive, &encoder, engine_block, engine_block_size,
                              record.file_size, &coded, nullptr);
-    end_record(result, coded);
+    if (end_record(result, coded, &archive) == RECORD_UNWRITTEN)
+        fail("\n\r Error writing to output file");
 }
 
 // Puts the bytes of a stream into its sink.
@@ -153,9 +199,7 @@ void pack_here(const file_match& match) {
 } // namespace
 
 void recode_here() {
-    uint32_t data = record_start + RECORD_HEADER_SIZE;
-    if (!dos_seek(source, 0) || !dos_truncate(output_handle, data) ||
-        !dos_seek(output_handle, data)) {
+    if (!dos_truncate(output_handle, record_start) || !dos_seek(output_handle, record_start)) {
         fail("\n\r Error writing to output file");
         return;
     }
@@ -163,8 +207,7 @@ void recode_here() {
 }
 
 void pack_match(const file_match& match) {
-    // A worker may have read the file before.
-    if (admit_match(match) && dos_seek(match.source, 0)) pack_here(match);
+    if (admit_match(match)) pack_here(match);
 }
 
 void open_match(const char* path, const char* host_path, const char* name, file_match* match) {
@@ -172,6 +215,7 @@ void open_match(const char* path, const char* host_path, const char* name, file_
     snprintf(match->name, sizeof match->name, "%s", name);
     match->source = -1;
     match->length = 0;
+    match->facts = {-1, {}, 0, DOS_ARCHIVE};
     // The temporary files of these programs (this run's own among them) are never packed.
     if (is_skipped(path, name) || temp_is_temporary(name)) {
         match->kind = MATCH_ITSELF;
@@ -182,12 +226,12 @@ void open_match(const char* path, const char* host_path, const char* name, file_
         match->kind = errno == ENOENT || dos_refused_as_no_file() ? MATCH_GONE : MATCH_UNREADABLE;
         return;
     }
-    match->length = dos_file_length(match->source);
-    if (match->length < 0) match->length = 0;
+    dos_facts_of_handle(match->source, &match->facts);
+    match->length = match->facts.length < 0 ? 0 : match->facts.length;
     // The size field holds 32 bits, and so do the offsets of the records.
-    match->kind = is_archive_or_builder(match->source)  ? MATCH_ITSELF
-                  : match->length > int64_t(UINT32_MAX) ? MATCH_TOO_LARGE
-                                                        : MATCH_FILE;
+    match->kind = is_archive_or_builder(match->facts.id) ? MATCH_ITSELF
+                  : match->length > int64_t(UINT32_MAX)  ? MATCH_TOO_LARGE
+                                                         : MATCH_FILE;
     if (match->kind != MATCH_FILE) {
         dos_close(match->source);
         match->source = -1;
@@ -227,29 +271,44 @@ bool begin_record(const file_match& m) {
     file_count++;
     show_file(m.name);
     snprintf(packing_name, sizeof packing_name, "%s", m.name);
-    int attributes = dos_get_attributes_handle(source);
-    record.attributes = uint16_t(attributes < 0 ? DOS_ARCHIVE : attributes);
-    if (!dos_get_time(source, &record.time_stamp)) record.time_stamp = 0;
-    record.file_size = uint32_t(m.length);
+    record.attributes = uint16_t(m.facts.attributes);
+    record.time_stamp = m.facts.time_stamp;
+    record.file_size = found_size = uint32_t(m.length);
     total_bytes += record.file_size;
     record_start = next_record_position;
     record.record_length = record_start; // a placeholder until the record is complete
     record.method = METHOD_COMPRESSED;
     bytes_read = stream_length = 0;
-    if (!write_record_header()) return fail("\n\r Error writing to output file");
     return true;
 }
 
-bool end_record(int result, const encode_result& coded) {
-    if (result == ENCODE_SYSTEM_ERROR) return fail("\n\r Compression system error\n\r");
-    if (result == ENCODE_READ_ERROR) return fail("\n\r Error reading from input file");
-    if (result != ENCODE_OK) return fail("\n\r Error writing to output file");
+int end_record(int result, const encode_result& coded, stream_sink* stream) {
+    const char* failure = result == ENCODE_SYSTEM_ERROR ? "\n\r Compression system error\n\r"
+                          : result == ENCODE_READ_ERROR ? "\n\r Error reading from input file"
+                          : result != ENCODE_OK         ? "\n\r Error writing to output file"
+                                                        : nullptr;
+    if (failure != nullptr) {
+        fail(failure);
+        return RECORD_FAILED;
+    }
+    // as the record was begun, should the archive not take it
+    const file_record begun = record;
+    const uint32_t next = next_record_position, total = total_bytes, compressed = compressed_bytes;
     record.crc = coded.crc;
     bytes_read = coded.bytes_read;
     stream_length = coded.stream_length;
     compressed_bytes += stream_length;
-    if (stream_length > bytes_read && !store_file()) return false;
-    return complete_record();
+    const int done = stream_length > bytes_read ? store_file()
+                     : put_coded_record(stream) ? RECORD_DONE
+                                                : RECORD_UNWRITTEN;
+    if (done == RECORD_DONE) notice_change();
+    if (done == RECORD_UNWRITTEN) {
+        record = begun;
+        next_record_position = next;
+        total_bytes = total;
+        compressed_bytes = compressed;
+    }
+    return done;
 }
 
 int encode_file(int from, stream_sink* to, codec_encoder* encoder, uint8_t* block,
@@ -264,7 +323,7 @@ int encode_file(int from, stream_sink* to, codec_encoder* encoder, uint8_t* bloc
         uint32_t n = 0;
         if (result == STEP_NEED_INPUT) {
             if (on_screen) show_operation(READING);
-            int32_t got = dos_read(from, area.data, area.size);
+            int32_t got = dos_read_at(from, coded->bytes_read, area.data, area.size);
             if (got < 0) return ENCODE_READ_ERROR;
             n = uint32_t(got);
             coded->crc = crc16_update(area.data, n, coded->crc);

@@ -19,14 +19,12 @@
 
 #include <sched.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/resource.h>
 
 namespace {
 
-// A stream of up to HELD_STREAM bytes stays in memory until it goes into the archive;
-// only a longer one costs a temporary file (its making, writing, reading and removal cost
-// more than coding a small file).
-enum { MAX_WORKERS = 64, MAX_AHEAD = 256, COPY_BLOCK = 65536, HELD_STREAM = 65536 };
+enum { MAX_WORKERS = 64, MAX_AHEAD = 256 };
 enum { WAITING, RUNNING, DONE };
 
 const char SEARCHING[] = " SEARCHING ";
@@ -38,8 +36,9 @@ struct Job {
     encode_watch watch;
     int result;
     encode_result coded;
-    stream_sink stream;              // the coded stream
-    std::unique_ptr<uint8_t[]> held; // its memory, HELD_STREAM bytes, kept for the next job
+    stream_sink stream;               // the coded stream
+    std::unique_ptr<uint8_t[]> held;  // its memory, HELD_STREAM bytes, kept for the next job
+    uint8_t lead[RECORD_HEADER_SIZE]; // the memory where there is no more
 };
 
 // The jobs [head, tail) in a ring: found, being coded or coded, not yet in the archive.
@@ -92,11 +91,14 @@ bool produce(match_walk* walk) {
     job.watch.cancel = false;
     job.result = ENCODE_OK;
     if (!job.held) job.held.reset(new (std::nothrow) uint8_t[HELD_STREAM]);
-    job.stream.held = job.held.get();
-    job.stream.held_size = 0;
-    job.stream.room = job.held ? uint32_t(HELD_STREAM) : 0;
-    job.stream.handle = -1;
-    job.stream.spilled = false;
+    uint8_t* held = job.held ? job.held.get() : job.lead;
+    job.stream = {held,
+                  RECORD_HEADER_SIZE,
+                  job.held ? uint32_t(HELD_STREAM) : uint32_t(RECORD_HEADER_SIZE),
+                  -1,
+                  false,
+                  {}};
+    memset(held, 0, RECORD_HEADER_SIZE); // room for the header, filled in the archive
     {
         std::lock_guard<std::mutex> hold(lock);
         job.state = job.match.kind == MATCH_FILE ? WAITING : DONE;
@@ -127,21 +129,6 @@ void wait_for(Job& job, match_walk* walk) {
     show_progress(unsigned(job.watch.percent.load()));
 }
 
-// The coded stream behind the record header in the archive.
-bool append_stream(Job& job) {
-    const stream_sink& stream = job.stream;
-    if (!stream.spilled) return dos_write(output_handle, stream.held, stream.held_size);
-    static uint8_t block[COPY_BLOCK];
-    if (!dos_seek(stream.handle, 0)) return false;
-    for (uint32_t left = job.coded.stream_length; left > 0;) {
-        int32_t got = dos_read(stream.handle, block,
-                               left < uint32_t(COPY_BLOCK) ? left : uint32_t(COPY_BLOCK));
-        if (got <= 0 || !dos_write(output_handle, block, uint32_t(got))) return false;
-        left -= uint32_t(got);
-    }
-    return true;
-}
-
 // The temporary file of a long stream goes.
 void discard_stream(Job& job) {
     if (job.stream.handle >= 0) {
@@ -163,10 +150,8 @@ bool consume(Job& job, match_walk* walk) {
     show_operation(SEARCHING);
     if (!admit_match(job.match) || !begin_record(job.match)) return true;
     wait_for(job, walk);
-    if (job.result == ENCODE_OK && !append_stream(job)) job.result = ENCODE_WRITE_ERROR;
     if (job.result == ENCODE_WRITE_ERROR) return false;
-    end_record(job.result, job.coded);
-    return true;
+    return end_record(job.result, job.coded, &job.stream) != RECORD_UNWRITTEN;
 }
 
 // The workers stop; the streams they coded ahead go, the files found stay.
