@@ -44,9 +44,8 @@ inline void repoint(model_area* a, unsigned slot) {
 }
 
 // Exchanges weight and content of slots x < y (their parent entries stay with the
-// positions); Repoint makes the map and parent entries follow.
-template <void (*Repoint)(model_area*, unsigned)>
-inline void exchange_with(model* m, unsigned x, unsigned y) {
+// positions); the map and parent entries follow.
+inline void exchange(model* m, unsigned x, unsigned y) {
     model_area* a = m->a;
     uint16_t w = a->weight[x];
     a->weight[x] = a->weight[y];
@@ -54,20 +53,16 @@ inline void exchange_with(model* m, unsigned x, unsigned y) {
     uint16_t c = a->content[x];
     a->content[x] = a->content[y];
     a->content[y] = c;
-    Repoint(a, x);
-    Repoint(a, y);
+    repoint(a, x);
+    repoint(a, y);
 }
 
-inline void exchange(model* m, unsigned x, unsigned y) {
-    exchange_with<repoint>(m, x, y);
-}
-
-// repoint without a branch, for the climb, where whether a slot holds a leaf or a node
-// is hard to foresee: the map and the parent entries are one array of words (the map
-// first), so a leaf writes its map entry twice where a node writes both children's.
-inline void repoint_unbranched(model_area* a, unsigned slot) {
+// repoint for slot's new content c without a branch, for the climb, where whether a slot
+// holds a leaf or a node is hard to foresee: the map and the parent entries are one array
+// of words (the map first), so a leaf writes its map entry twice where a node writes both
+// children's.
+inline void repoint_unbranched(model_area* a, unsigned slot, unsigned c) {
     uint16_t* const words = reinterpret_cast<uint16_t*>(a);
-    const unsigned c = a->content[slot];
     const unsigned leaf = c >> 15;
     const unsigned i = leaf ? (c & MODEL_SYMBOL) : MODEL_SYMBOLS + c;
     words[i] = uint16_t(slot);
@@ -75,12 +70,6 @@ inline void repoint_unbranched(model_area* a, unsigned slot) {
 }
 static_assert(offsetof(model_area, parent) == sizeof(uint16_t) * MODEL_SYMBOLS,
               "the parent entries follow the map");
-
-// exchange for the climb (the extractor's one exchange serves it).
-inline void exchange_unbranched(model* m, unsigned x, unsigned y) {
-    if (compact) return exchange(m, x, y);
-    exchange_with<repoint_unbranched>(m, x, y);
-}
 
 // The number of zero 16-bit lanes at the end of x that holds the highest-numbered of four
 // consecutive weights (x nonzero).
@@ -216,14 +205,26 @@ inline unsigned run_leader(const model* m, unsigned last, unsigned c) {
     return leader(m->a, last);
 }
 
-// Slot n has come to outweigh its predecessor, of weight before: it changes places with
-// the leader of that run (whose start moves one slot on). Returns the slot that now holds
-// n's node.
-MODEL_SMALL_OUT_OF_LINE inline unsigned promote(model* m, unsigned n, unsigned before) {
+// Slot n, now of weight w, has come to outweigh its predecessor, of weight before: it
+// changes places with the leader of that run (whose start moves one slot on). Returns the
+// slot that now holds n's node.
+MODEL_SMALL_OUT_OF_LINE inline unsigned promote(model* m, unsigned n, unsigned w, unsigned before) {
     model_area* const a = m->a;
     const unsigned l = run_leader(m, n - 1, before);
-    const bool leaves = a->content[l] & a->content[n] & MODEL_LEAF;
-    exchange_unbranched(m, l, n);
+    const unsigned at_l = a->content[l], at_n = a->content[n];
+    const bool leaves = at_l & at_n & MODEL_LEAF;
+    if (compact) {
+        exchange(m, l, n);
+    } else {
+        // The exchange from what is known: the leader holds the run's weight, n its new
+        // weight w.
+        a->weight[l] = uint16_t(w);
+        a->weight[n] = uint16_t(before);
+        a->content[l] = uint16_t(at_n);
+        a->content[n] = uint16_t(at_l);
+        repoint_unbranched(a, l, at_n);
+        repoint_unbranched(a, n, at_l);
+    }
     // Most exchanges lie below the table's levels: one test of their places first (0 for
     // both in the encoder, which keeps no table).
     const model_top* const t = &m->top;
@@ -247,34 +248,25 @@ inline unsigned opaque(unsigned n) {
 // outweighs its predecessor first changes places with the leader of the run of equal
 // weights before it, which keeps the weights in slot order. The walk ends after the slots
 // in use (and at a parent entry past them), whatever a damaged stream did to the tree.
-// The slot whose weight grew was the first of its run, so the run it left now starts one
-// slot later: with record_runs that is recorded for run_leader. The decoder gains from
-// it on text and binary data; the encoder, whose climbs mostly start with an exchange
-// (literals of already compressed data), does better with the exchanges' records alone.
-template <bool record_runs> void climb_from(model* m, unsigned n) {
+// Most levels need no exchange, and their steps are the fewest that can do them: the
+// run start that such a level could record (its slot was the first of its run) is left to
+// the exchanges and to the leader's scan, which costs less than a store on every level.
+void climb(model* m, unsigned n) {
     model_area* const a = m->a;
     uint16_t* const weight = a->weight;
     const uint16_t* const parent = a->parent;
-    [[maybe_unused]] uint16_t* const lead = m->lead;
     const unsigned last = m->used - 1;
     // n - 1 < last: n is a slot in use and not the root
     if (n - 1 < last) {
         for (unsigned guard = last + 1; guard != 0; guard--) {
             const uint16_t w = ++weight[opaque(n)];
             const unsigned before = weight[n - 1];
-            if (__builtin_expect(w > before && n > 1, 0))
-                n = promote(m, n, before);
-            else if (run_hints && record_runs)
-                lead[(w - 1u) & (MODEL_LEADS - 1)] = uint16_t(n + 1);
+            if (__builtin_expect(w > before && n > 1, 0)) n = promote(m, n, w, before);
             n = parent[opaque(n)];
             if (n - 1 >= last) break;
         }
     }
     root_step(m);
-}
-
-void climb(model* m, unsigned n) {
-    climb_from<true>(m, n);
 }
 
 // Takes back the weights a climb without exchange added to the levels from slot n up.
@@ -310,7 +302,7 @@ model_code_bits climb_coding(model* m, unsigned n) {
                 }
                 bits = bits << 1 | ((p & 1) ^ 1);
             }
-            climb_from<false>(m, parent[promote(m, n, before)]);
+            climb(m, parent[promote(m, n, w, before)]);
             return {bits, total};
         }
         n = parent[opaque(n)];
