@@ -12,6 +12,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#ifdef __linux__
+#include <sys/statfs.h>
+#include <sys/syscall.h>
+#endif
+
 namespace {
 
 enum { PATH_SIZE = 4096 };
@@ -39,7 +44,7 @@ uint32_t bounded_count(int handle, int64_t position, uint32_t n) {
 int open_regular(const char* path) {
     int fd;
     do {
-        fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        fd = host_open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return -1;
     struct stat st;
@@ -58,7 +63,7 @@ int open_resolved(const char* name, int flags, bool for_create) {
     if (!dos_resolve(name, path, PATH_SIZE, for_create)) return -1;
     int fd;
     do {
-        fd = open(path, flags | O_CLOEXEC, 0666);
+        fd = host_open(path, flags | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -95,7 +100,7 @@ int dos_create(const char* name) {
 int dos_create_new_path(const char* path) {
     int fd;
     do {
-        fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        fd = host_open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -255,7 +260,7 @@ bool dos_set_attributes_handle(int handle, int attributes) {
     if (!(attributes & DOS_READ_ONLY)) return true;
     struct stat st;
     if (host_fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    return fchmod(handle, st.st_mode & 07777 & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    return host_fchmod(handle, st.st_mode & 07777 & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
 namespace {
@@ -322,13 +327,21 @@ bool dos_same_id(const dos_file_id& a, const dos_file_id& b) {
 bool dos_make_executable_handle(int handle) {
     mode_t mask = umask(0);
     umask(mask);
-    return fchmod(handle, 0755 & ~mask) == 0;
+    return host_fchmod(handle, 0755 & ~mask) == 0;
 }
 
 int64_t dos_free_space(const char* folder) {
+#ifdef __linux__
+    // The system call itself: the C library's statvfs converts the answer at some cost in
+    // the small static programs.
+    struct statfs st;
+    if (syscall(SYS_statfs, folder, &st) != 0) return -1;
+    return int64_t(st.f_bavail) * int64_t(st.f_frsize ? st.f_frsize : st.f_bsize);
+#else
     struct statvfs st;
     if (statvfs(folder, &st) != 0) return -1;
     return int64_t(st.f_bavail) * int64_t(st.f_frsize);
+#endif
 }
 
 bool dos_enter_directory(const char* path, bool create) {

@@ -65,7 +65,7 @@ bool same_ignoring_case(const char* a, const char* b, int n) {
 // programs free of the C library's allocator.
 bool dos_each_entry(const char* dir, void (*visit)(const char*, void*), void* context) {
 #ifdef __linux__
-    int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = host_open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     alignas(8) char buffer[4096];
     for (;;) {

@@ -1,6 +1,8 @@
-// The status of a file as stat, lstat and fstat give it. On Linux the system call is made
-// directly: the C library's way round it (statx and its fallbacks) costs the small static
-// programs half a kilobyte. C library only.
+// The status of a file as stat, lstat and fstat give it, and opening a file and changing its
+// mode as open and fchmod do. On Linux the system calls are made directly: the C library's
+// ways round them (statx and its fallbacks, a second call for O_CLOEXEC on old kernels, a
+// path through /proc for some handles) cost the small static programs a kilobyte. C
+// library only.
 #pragma once
 
 #include <fcntl.h>
@@ -35,4 +37,20 @@ inline int host_fstat(int handle, struct stat* st) {
 inline bool host_exists(const char* path) {
     struct stat st;
     return host_lstat(path, &st) == 0;
+}
+
+inline int host_open(const char* path, int flags, int mode = 0) {
+#ifdef __linux__
+    return int(syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+#else
+    return open(path, flags, mode);
+#endif
+}
+
+inline int host_fchmod(int handle, mode_t mode) {
+#ifdef __linux__
+    return int(syscall(SYS_fchmod, handle, mode));
+#else
+    return fchmod(handle, mode);
+#endif
 }

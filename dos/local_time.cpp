@@ -1,5 +1,7 @@
 #include "dos/local_time.h"
 
+#include "dos/host_stat.h"
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
@@ -173,7 +175,7 @@ bool read_file(const char* path) {
 }
 
 bool read_file_data(const char* path) {
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    int fd = host_open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     ssize_t n = read(fd, zone.file, sizeof zone.file);
     close(fd);

@@ -25,7 +25,11 @@ enum { SLOTS = 2560, FREE = 0, CLAIMED = 1, LIVE = 2 };
 
 struct Slot {
     int state; // FREE, CLAIMED (being filled in) or LIVE (the name is complete)
+    // The name, or for a file without one the way to it through handle, which is held
+    // until the file is committed or discarded (else -1).
     char path[TEMP_PATH_SIZE];
+    int handle;
+    const char* tag; // of a file without a name: for the temporary name it may need
     // The file created under the name: a name that leads elsewhere is never put in place.
     uint64_t device, inode;
 };
@@ -35,6 +39,9 @@ unsigned counter;
 // Where the search for a free slot and for a name begins: files are mostly committed in
 // the order they were created, so both searches end at once.
 unsigned claim_hint, find_hint;
+// Whether files can be made without a name (unknown until the first is asked for).
+enum { UNNAMED_UNKNOWN, UNNAMED_NO, UNNAMED_YES };
+int unnamed_state;
 
 int claim_slot() {
     unsigned start = __atomic_load_n(&claim_hint, __ATOMIC_RELAXED);
@@ -68,28 +75,27 @@ int find_slot(const char* temp) {
 }
 
 int open_new(const char* path) {
-    int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, fd;
+    int fd;
     do
-#ifdef __linux__
-        // The system call itself: the small static programs' C library follows it with a
-        // second one for O_CLOEXEC.
-        fd = int(syscall(SYS_openat, AT_FDCWD, path, flags, 0666));
-#else
-        fd = open(path, flags, 0666);
-#endif
+        fd = host_open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     while (fd < 0 && errno == EINTR);
     return fd;
 }
 
-} // namespace
+// Gives the file without a name (reached as unnamed) the temporary name too.
+int link_new(const char* unnamed, const char* path) {
+    return linkat(AT_FDCWD, unnamed, AT_FDCWD, path, AT_SYMLINK_FOLLOW);
+}
 
-int temp_create(const char* path, const char* tag, char* temp) {
+// A named temporary file beside path: a new one, or the unnamed file's link there.
+int make_temp(const char* path, const char* tag, char* temp, const char* unnamed) {
     exit_guard_start();
     int folder = 0;
     for (int i = 0; path[i]; i++)
         if (path[i] == '/') folder = i + 1;
     int slot = claim_slot();
     if (slot < 0) return -1;
+    slots[slot].handle = -1;
     for (int attempt = 0; attempt < 100; attempt++) {
         unsigned n = __atomic_add_fetch(&counter, 1, __ATOMIC_RELAXED);
         if (folder > TEMP_PATH_SIZE - 64) break;
@@ -99,11 +105,11 @@ int temp_create(const char* path, const char* tag, char* temp) {
         if (len >= TEMP_PATH_SIZE - 1) break;
         // Remembered before it exists, so that no moment leaves it unknown to the clean-up.
         __atomic_store_n(&slots[slot].state, LIVE, __ATOMIC_RELEASE);
-        int fd = open_new(slots[slot].path);
+        int fd = unnamed ? link_new(unnamed, slots[slot].path) : open_new(slots[slot].path);
         struct stat st;
-        if (fd >= 0 && host_fstat(fd, &st) != 0) {
+        if (fd >= 0 && (unnamed ? host_stat(unnamed, &st) : host_fstat(fd, &st)) != 0) {
             unlink(slots[slot].path);
-            close(fd);
+            if (!unnamed) close(fd);
             fd = -1;
             errno = EIO;
         }
@@ -118,6 +124,61 @@ int temp_create(const char* path, const char* tag, char* temp) {
     }
     release_slot(slot);
     return -1;
+}
+
+#ifdef __linux__
+// A file without a name in the current folder, reached through a second handle held in its
+// slot: the handle for writing, or -1 when the system makes none here.
+int create_unnamed(const char* tag, char* temp) {
+    int fd = int(syscall(SYS_openat, AT_FDCWD, ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0666));
+    int kept = fd < 0 ? -1 : int(syscall(SYS_fcntl, fd, F_DUPFD_CLOEXEC, 0));
+    int slot = kept < 0 ? -1 : claim_slot();
+    if (slot < 0) {
+        if (kept >= 0) close(kept);
+        if (fd >= 0) close(fd);
+        unnamed_state = UNNAMED_NO;
+        return -1;
+    }
+    Slot& s = slots[slot];
+    s.handle = kept;
+    s.tag = tag;
+    text_format(s.path, TEMP_PATH_SIZE, "/proc/self/fd/%d", kept);
+    strcpy(temp, s.path);
+    __atomic_store_n(&s.state, LIVE, __ATOMIC_RELEASE);
+    return fd;
+}
+#endif
+
+// Puts the file without a name in place: a new name is linked to it; a name that exists is
+// replaced by way of a temporary name, as a named file is.
+bool commit_unnamed(Slot& s, const char* path) {
+    if (link_new(s.path, path) == 0) return true;
+    char named[TEMP_PATH_SIZE];
+    if (errno != EEXIST || make_temp(path, s.tag, named, s.path) < 0) return false;
+    if (temp_commit(named, path)) return true;
+    temp_discard(named);
+    return false;
+}
+
+} // namespace
+
+int temp_create(const char* path, const char* tag, char* temp) {
+    return make_temp(path, tag, temp, nullptr);
+}
+
+int temp_create_new(const char* path, const char* tag, char* temp) {
+#ifdef __linux__
+    // Nothing to remove on a signal, but a file past the size limit must be a write error.
+    exit_guard_start();
+    // The file is put in place through the process's own entry for its handle.
+    if (unnamed_state == UNNAMED_UNKNOWN)
+        unnamed_state = access("/proc/self/fd", F_OK) == 0 ? UNNAMED_YES : UNNAMED_NO;
+    if (unnamed_state == UNNAMED_YES && !strchr(path, '/')) {
+        int fd = create_unnamed(tag, temp);
+        if (fd >= 0) return fd;
+    }
+#endif
+    return make_temp(path, tag, temp, nullptr);
 }
 
 namespace {
@@ -137,6 +198,11 @@ bool temp_commit(const char* temp, const char* path) {
     // (symbolic or hard) to another file: only the file created is put in place, and a
     // swap between the check and the rename is undone (the entry that came is removed).
     int slot = find_slot(temp);
+    if (slot >= 0 && slots[slot].handle >= 0) {
+        if (!commit_unnamed(slots[slot], path)) return false;
+        temp_discard(temp);
+        return true;
+    }
     if (slot < 0 || !leads_to_own_file(temp, slots[slot])) return false;
     if (rename(temp, path) != 0) return false;
     if (!leads_to_own_file(path, slots[slot])) {
@@ -148,8 +214,11 @@ bool temp_commit(const char* temp, const char* path) {
 }
 
 void temp_discard(const char* temp) {
-    unlink(temp);
     int slot = find_slot(temp);
+    if (slot >= 0 && slots[slot].handle >= 0)
+        close(slots[slot].handle);
+    else
+        unlink(temp);
     if (slot >= 0) release_slot(slot);
 }
 

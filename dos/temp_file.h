@@ -12,6 +12,13 @@ enum { TEMP_PATH_SIZE = 1024 };
 // longer than any archive record's name. The name goes into temp (TEMP_PATH_SIZE bytes).
 // Returns the handle, or -1 when no file can be created there.
 int temp_create(const char* path, const char* tag, char* temp);
+// temp_create for a path in the current folder that names no entry (as far as the caller
+// just saw): where the system allows it the file is made without a name, reached through a
+// handle that the module holds until the file is committed or discarded. Putting it in
+// place then adds one entry to the folder instead of adding one and renaming it, and a
+// killed run leaves nothing behind. Should the name exist by then, it is replaced by way of
+// a temporary name, as with temp_create.
+int temp_create_new(const char* path, const char* tag, char* temp);
 // Renames the temporary file onto path: the entry there is replaced (a link is replaced
 // itself, never followed). Only the file temp_create made is put in place: false when the
 // temporary name no longer leads to it alone (a link put there by someone else) or the

@@ -42,7 +42,9 @@ bool create_file(bool* stop) {
         if (parallel_on()) job_drop();
         return false;
     }
-    out_handle = parallel_on() ? job_output(path, temp) : temp_create(path, "verto", temp);
+    out_handle = parallel_on() ? job_output(path, temp)
+                 : missing     ? temp_create_new(path, "verto", temp)
+                               : temp_create(path, "verto", temp);
     if (out_handle == -1) {
         report_problem("Unable to create %s", record.name);
         *stop = true;

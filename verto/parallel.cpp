@@ -176,7 +176,7 @@ void finish_slot(int s, int state) {
 int open_held(int handle) {
     char path[64];
     text_format(path, sizeof path, "/proc/%d/fd/%d", extractor, handle);
-    return open(path, O_WRONLY | O_CLOEXEC);
+    return host_open(path, O_WRONLY | O_CLOEXEC);
 }
 
 // Decodes the slot's record into its file, which takes the record's time stamp and
@@ -235,8 +235,9 @@ void release_handle(Job& job) {
 bool queue_job(uint64_t i, bool urgent) {
     Job& job = job_of(i);
     Slot& slot = slot_of(i);
-    // A safe name has no folder: the temporary file lies in the destination.
-    int out = temp_create(job.record.name, "verto", slot.temp);
+    // A safe name has no folder: the temporary file lies in the destination. A record read
+    // ahead names no file there; in its turn it may.
+    int out = (urgent ? temp_create : temp_create_new)(job.record.name, "verto", slot.temp);
     if (out < 0) return false;
     job.handle = slot.handle = out;
     held_handles++;

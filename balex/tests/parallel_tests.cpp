@@ -190,9 +190,17 @@ TEST_F(ParallelTest, AKilledWorkerCostsTimeNotItsFile) {
         _exit(127);
     }
     close(out[1]);
-    auto temp_size = [] {
-        for (auto& e : fs::directory_iterator("out"))
-            if (e.path().filename().string().rfind(".verto-", 0) == 0) return long(e.file_size());
+    // The file being written, found through the extractor's handles: it may have no name.
+    const std::string handles = "/proc/" + std::to_string(pid) + "/fd";
+    auto temp_size = [&handles] {
+        std::error_code error;
+        for (auto& e : fs::directory_iterator(handles, error)) {
+            std::string target = fs::read_symlink(e.path(), error).filename().string();
+            struct stat st;
+            if ((target.rfind(".verto-", 0) == 0 || target.rfind("#", 0) == 0) &&
+                stat(e.path().c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                return long(st.st_size);
+        }
         return -1L;
     };
     for (int i = 0; i < 20000 && temp_size() < 1000000; i++)

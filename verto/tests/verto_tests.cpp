@@ -163,6 +163,20 @@ TEST_F(VertoTest, AFullDiskKeepsTheOldFile) {
     EXPECT_EQ(ReadFile("out/RO.TXT"), "read only");
 }
 
+// A new file past the size limit is a write error that the run reports, also without
+// screens: nothing is left under its name or a temporary one.
+TEST_F(VertoTest, AFullDiskOnANewFileIsAWriteError) {
+    ProgramOptions opt{"out", "", 20, 4000};
+    ProgramResult r = RunProgram({(dir_ / "ARCH.EXE").string(), "--yes", "--quiet"}, opt);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(Contains(r.out, "Error writing to output file: Text.txt")) << r.out;
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator("out"))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"RO.TXT"}));
+}
+
 TEST_F(VertoTest, ABareExtractorReportsTheMissingArchive) {
     ProgramResult r = RunProgram({BinPath("verto")}, {"out", "y", 20, -1});
     EXPECT_EQ(r.status, 1) << r.out;
