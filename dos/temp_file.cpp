@@ -200,7 +200,8 @@ bool temp_commit(const char* temp, const char* path) {
     int slot = find_slot(temp);
     if (slot >= 0 && slots[slot].handle >= 0) {
         if (!commit_unnamed(slots[slot], path)) return false;
-        temp_discard(temp);
+        close(slots[slot].handle);
+        release_slot(slot);
         return true;
     }
     if (slot < 0 || !leads_to_own_file(temp, slots[slot])) return false;

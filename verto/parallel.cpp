@@ -40,7 +40,7 @@ namespace {
 
 // Records read ahead: many, for the largest files take long to decode, and while one of
 // them holds up its turn the other workers go on with the records behind it.
-enum { MAX_WORKERS = 32, RING = 2048, PATH_SIZE = 256, LARGE_FILE = 512 * 1024 };
+enum { MAX_WORKERS = 32, RING = 2048, PATH_SIZE = 256, LARGE_FILE = 512 * 1024, BATCH = 64 };
 enum { FUTEX_WAIT = 0, FUTEX_WAKE = 1 }; // the kernel's operations on a shared futex
 // A slot's state (a futex word). A worker that takes a slot puts its number in the state.
 enum { IDLE, QUEUED, CANCELLED, DONE, TAKEN = 0x100, WRITING = 0x200, WORKER_MASK = 0xFF };
@@ -231,7 +231,8 @@ void release_handle(Job& job) {
 }
 
 // Creates the job's temporary file and offers its slot to the workers: urgent when it is
-// the record in its turn. False when the file cannot be created.
+// the record in its turn (the workers are told at once), else queued (read_ahead tells
+// them). False when the file cannot be created.
 bool queue_job(uint64_t i, bool urgent) {
     Job& job = job_of(i);
     Slot& slot = slot_of(i);
@@ -255,13 +256,16 @@ bool queue_job(uint64_t i, bool urgent) {
         lane.queue[q % RING] = int(i % RING);
         store(&lane.queued, q + 1);
     }
-    post(urgent ? MAX_WORKERS : 1);
+    if (urgent) post(MAX_WORKERS);
     return true;
 }
 
 // Reads ahead only as far as files may be held open (none of the jobs before the head holds
-// one): a record read while too many are held would not be decoded before its turn.
+// one): a record read while too many are held would not be decoded before its turn. It
+// reads in batches, so that the idle workers are woken once for many records.
 void read_ahead() {
+    if (tail - head > RING - BATCH || held_handles + BATCH > MAX_HELD) return;
+    int queued = 0;
     while (!records_ended && tail - head < RING && held_handles < MAX_HELD) {
         uint64_t i = tail++;
         Job& job = job_of(i);
@@ -280,8 +284,9 @@ void read_ahead() {
         if (name_is_safe(name) && record_selected(name) &&
             (dos_listing_lacks(name) ||
              (dos_resolve(name, path, PATH_SIZE, true) && !host_exists(path))))
-            queue_job(i, false);
+            queued += queue_job(i, false);
     }
+    if (queued) post(queued);
 }
 
 // A worker that died (killed from outside) takes no more.
