@@ -39,9 +39,11 @@ unsigned counter;
 // Where the search for a free slot and for a name begins: files are mostly committed in
 // the order they were created, so both searches end at once.
 unsigned claim_hint, find_hint;
+#ifdef __linux__
 // Whether files can be made without a name (unknown until the first is asked for).
 enum { UNNAMED_UNKNOWN, UNNAMED_NO, UNNAMED_YES };
 int unnamed_state;
+#endif
 
 int claim_slot() {
     unsigned start = __atomic_load_n(&claim_hint, __ATOMIC_RELAXED);
