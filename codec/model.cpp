@@ -81,33 +81,18 @@ inline unsigned equal_high_lanes(uint64_t x) {
 #endif
 }
 
-// Whether the run of equal weights that ends at slot m (its weight four times over in
-// `four`) starts after slot m - 4: then *start is its first slot. In the four weights
-// before m that are not all the run's, the equal ones nearest m are the high lanes of the
-// difference that are zero.
-inline bool starts_in_four(const uint16_t* weight, unsigned m, uint64_t four, unsigned* start) {
-    uint64_t w;
-    memcpy(&w, &weight[m - 4], sizeof w);
-    if (w == four) return false;
-    *start = m - equal_high_lanes(w ^ four);
-    return true;
-}
-
-// A weight in each of four 16-bit lanes.
-inline uint64_t four_of(uint16_t c) {
-    return c * 0x0001000100010001ull;
-}
-
 // The lowest slot m >= 1 such that slots m ... last all have the weight of slot last.
 // Runs of equal weights can be long (many symbols seen equally often), so the scan reads
-// four weights at a time. Out of line: the climb's exchange needs it only when the quick
-// ways fail, and inlined there it made the extractor's image 160 bytes larger.
-__attribute__((noinline)) unsigned leader(const model_area* a, unsigned last) {
+// four weights at a time; in the first four that are not all c, the equal ones nearest m
+// are the high lanes of the difference that are zero.
+inline unsigned leader(const model_area* a, unsigned last) {
     const uint16_t c = a->weight[last];
-    const uint64_t four = four_of(c);
-    unsigned m = last, start;
+    const uint64_t four = c * 0x0001000100010001ull;
+    unsigned m = last;
     while (m >= 5) {
-        if (starts_in_four(a->weight, m, four, &start)) return start;
+        uint64_t w;
+        memcpy(&w, &a->weight[m - 4], sizeof w);
+        if (w != four) return m - equal_high_lanes(w ^ four);
         m -= 4;
     }
     while (m > 1 && a->weight[m - 1] == c)
@@ -212,14 +197,8 @@ inline void root_step(model* m) {
 // recorded for c when it still holds: with weights in slot order, a slot l <= last of
 // weight c whose predecessor differs (or is the root) is what leader() would find. Out of
 // order (which only the steps that record it can cause) a run may be broken: the scan.
-// Runs of leaves are long (many symbols seen equally often) and their records mostly hold;
-// runs of nodes are short, and near_first looks at the four slots before last first.
-inline unsigned run_leader(const model* m, unsigned last, unsigned c, bool near_first) {
+inline unsigned run_leader(const model* m, unsigned last, unsigned c) {
     const uint16_t* const weight = m->a->weight;
-    unsigned start;
-    if (run_hints && near_first && last >= 5 &&
-        starts_in_four(weight, last, four_of(uint16_t(c)), &start))
-        return start;
     const unsigned l = m->lead[c & (MODEL_LEADS - 1)];
     if (run_hints && m->ordered && l - 1 < last && weight[l] == c && (l == 1 || weight[l - 1] != c))
         return l;
@@ -231,9 +210,8 @@ inline unsigned run_leader(const model* m, unsigned last, unsigned c, bool near_
 // slot that now holds n's node.
 MODEL_SMALL_OUT_OF_LINE inline unsigned promote(model* m, unsigned n, unsigned w, unsigned before) {
     model_area* const a = m->a;
-    const unsigned at_n = a->content[n];
-    const unsigned l = run_leader(m, n - 1, before, !(at_n & MODEL_LEAF));
-    const unsigned at_l = a->content[l];
+    const unsigned l = run_leader(m, n - 1, before);
+    const unsigned at_l = a->content[l], at_n = a->content[n];
     const bool leaves = at_l & at_n & MODEL_LEAF;
     if (compact) {
         exchange(m, l, n);
