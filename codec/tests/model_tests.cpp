@@ -229,7 +229,7 @@ TEST(Crc, KermitCheckValue) {
     EXPECT_EQ(crc16_update(text + 4, 5, crc16_update(text, 4, 0)), 0x2189);
 }
 
-// Eight bytes at a time give the value of the bit-by-bit definition, from any start, for
+// Sixteen bytes at a time give the value of the bit-by-bit definition, from any start, for
 // every length and split.
 TEST(Crc, WordsAgreeWithTheBitwiseDefinition) {
     uint8_t bytes[80];
