@@ -18,6 +18,10 @@ enum {
     TOP_DEPTH_SHIFT = 12, // a top-level table entry: slot | depth << TOP_DEPTH_SHIFT
     TOP_SLOT = (1 << TOP_DEPTH_SHIFT) - 1,
     MODEL_LEADS = 2048, // run starts recorded by weight (low bits)
+    // Symbols the decoder walks from the root while the top's table is out of date before
+    // it builds the table again: a first use or a new class often follows soon, mostly in
+    // short streams, and building costs as much as a few dozen walks through the top.
+    TOP_REBUILD_WAIT = 32,
 };
 
 // The fixed area of one stream: 512 map entries and 1,024 slots of three 16-bit words
@@ -41,7 +45,8 @@ struct model_top {
     uint16_t entry[MODEL_TOP_ENTRIES]; // slot | bits << TOP_DEPTH_SHIFT
     uint8_t place[MODEL_SLOTS];        // bits << 3 | (depth + 1); 0: none
     bool on;                           // kept up (by the decoder; the encoder does without)
-    bool stale;                        // to be built again before its next use
+    bool stale;                        // to be built again before it is used
+    uint8_t stale_walks;               // symbols decoded without it since it went stale
     bool usable; // false when the tree's top did not allow a table (a damaged stream)
 };
 
@@ -157,8 +162,8 @@ inline unsigned model_decode_bits(model* m, uint64_t bits, unsigned available, u
     const unsigned slots = m->used;
     unsigned n = 0, depth = 0;
     if (available >= MODEL_TOP_BITS) {
-        if (m->top.stale) model_build_top(m);
-        if (m->top.usable) {
+        if (m->top.stale && ++m->top.stale_walks >= TOP_REBUILD_WAIT) model_build_top(m);
+        if (!m->top.stale && m->top.usable) {
             const unsigned e = m->top.entry[unsigned(bits) & (MODEL_TOP_ENTRIES - 1)];
             n = e & TOP_SLOT;
             depth = e >> TOP_DEPTH_SHIFT;

@@ -38,6 +38,7 @@ void model_build_top(model* m) {
     memset(t->place, 0, sizeof t->place);
     t->usable = true;
     t->stale = false;
+    t->stale_walks = 0;
     fill(m, 0, 0, 0);
 }
 
