@@ -251,7 +251,9 @@ inline unsigned opaque(unsigned n) {
 // Most levels need no exchange, and their steps are the fewest that can do them: the
 // run start that such a level could record (its slot was the first of its run) is left to
 // the exchanges and to the leader's scan, which costs less than a store on every level.
-void climb(model* m, unsigned n) {
+// Always inline: the encoder's coding climb goes on with it after its first exchange, and
+// a call there costs the encoder 2 % more instructions on already compressed data.
+__attribute__((always_inline)) inline void climb_levels(model* m, unsigned n) {
     model_area* const a = m->a;
     uint16_t* const weight = a->weight;
     const uint16_t* const parent = a->parent;
@@ -267,6 +269,10 @@ void climb(model* m, unsigned n) {
         }
     }
     root_step(m);
+}
+
+void climb(model* m, unsigned n) {
+    climb_levels(m, n);
 }
 
 // Takes back the weights a climb without exchange added to the levels from slot n up.
@@ -302,7 +308,7 @@ model_code_bits climb_coding(model* m, unsigned n) {
                 }
                 bits = bits << 1 | ((p & 1) ^ 1);
             }
-            climb(m, parent[promote(m, n, w, before)]);
+            climb_levels(m, parent[promote(m, n, w, before)]);
             return {bits, total};
         }
         n = parent[opaque(n)];
