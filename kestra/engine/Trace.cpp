@@ -1,8 +1,9 @@
 // Trace lines read "FILE:LINE: C", C being the command letter with its sub-letter for the
 // commands that take one, or "comment"; the lines of "j", "y", "I", "J" and "Y" add
 // " -> TARGET", and " (taken)" when the link is taken there. A followed hot-spot is told
-// as "FILE:LINE: hot-spot -> TARGET (taken)" with the place of its definition. Control
-// characters in names show as "?", so that every trace line is one line of text.
+// as "FILE:LINE: hot-spot -> TARGET (taken)" with the place of its definition. A name ends
+// at its first NUL, as the file system reads it (a line may hold NULs after a name), and
+// other control characters show as "?", so that every trace line is one line of text.
 #include "engine/Trace.h"
 
 #include <string>
@@ -24,7 +25,7 @@ Text<255> Pending; // the line of a link command, waiting for its target
 bool LinkPending = false;
 
 void AppendShown(Text<255>& line, std::string_view text) {
-    for (char c : text)
+    for (char c : text.substr(0, text.find('\0')))
         line.Append(static_cast<uint8_t>(c) < 32 ? '?' : c);
 }
 

@@ -2,6 +2,7 @@
 // followed hot-spot, "FILE:LINE: hot-spot -> TARGET (taken)" (docs/kestra.md).
 #include "TraceCheck.h"
 
+#include <algorithm>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -12,10 +13,12 @@ namespace {
 
 const std::string TakenMark = " (taken)";
 
-// As the trace shows a name: no blanks at its end, control characters as "?".
+// As the trace shows a name: no blanks at its end, up to its first NUL, other control
+// characters as "?".
 std::string Shown(std::string name) {
     while (!name.empty() && name.back() == ' ')
         name.pop_back();
+    name.resize(std::min(name.size(), name.find('\0')));
     for (char& c : name)
         if (static_cast<unsigned char>(c) < 32) c = '?';
     return name;

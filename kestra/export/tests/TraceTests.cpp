@@ -78,6 +78,21 @@ TEST_F(TraceTest, AnAnswerTellsItsTargetAndWhetherItIsTaken) {
                                                     "C:2: comment\n");
 }
 
+// A line may hold NULs after a name: the name ends at the first, as the file system reads
+// it, in the run, in its trace and in the walk.
+TEST_F(TraceTest, ANameEndsAtItsFirstNul) {
+    Write("A", std::string("J B\0\0\0\r\n", 8));
+    Write("B", Script({"u"}));
+    std::string trace = Trace("A", "key Esc\n");
+    EXPECT_EQ(trace, "screen A\n"
+                     "A:1: J -> B (taken)\n"
+                     "A:2: comment\n"
+                     "screen B\n"
+                     "B:1: u\n"
+                     "B:2: comment\n");
+    ExpectWalkAgrees(trace, true);
+}
+
 // The lines replayed by "l" come again with their numbers, up to the "l" line, until a key.
 // (The LF after the last CR is one more line, a comment.)
 TEST_F(TraceTest, TheLoopsReplaysKeepTheirLineNumbers) {
