@@ -50,11 +50,20 @@ class TerminalTest : public TempDirTest {
         EXPECT_TRUE(Contains(screen, "BEFORE-MARK")) << screen;
         EXPECT_TRUE(Contains(screen, "rc=" + status)) << screen;
     }
-    // Waits until the pane's shell runs no program.
+    // Waits until the pane's shell runs no program and shows its prompt again. The prompt
+    // matters: right after Enter the shell may not have started the program yet, and keys
+    // typed then would reach the program (and its screen) instead of the shell.
     bool WaitForShellAlone() {
         std::string shell = tmux_->Query("#{pane_pid}");
-        return WaitUntil(
-            [&] { return ReadFile("/proc/" + shell + "/task/" + shell + "/children").empty(); });
+        return WaitUntil([&] {
+            return ReadFile("/proc/" + shell + "/task/" + shell + "/children").empty() &&
+                   ShowsPrompt(tmux_->Screen());
+        });
+    }
+    // Whether the last line with text on the screen ends with the shell's prompt ("$ ").
+    static bool ShowsPrompt(const std::string& screen) {
+        size_t end = screen.find_last_not_of(" \n");
+        return end != std::string::npos && screen[end] == '$';
     }
     // Looks until done, for at most that many seconds by the clock (on a busy machine each
     // pause between the looks lasts longer than asked).
