@@ -83,30 +83,44 @@ size_t decode(const bytes& in, std::vector<uint8_t>& block) {
 
 const char* kind_names[] = {"text", "binary", "runs", "random"};
 
-void BM_Encode(benchmark::State& state) {
-    bytes in = make(int(state.range(0)), 4 << 20);
+// An engine block of the preferred size for selector 0's plan.
+std::vector<uint8_t> preferred_block() {
     engine_sizes sizes;
     engine_plan(0, &sizes);
-    std::vector<uint8_t> block(size_t(sizes.preferred) * CODEC_UNIT);
-    size_t out = 0;
-    for (auto _ : state)
-        out = encode(in, block).size();
-    state.SetBytesProcessed(int64_t(state.iterations() * in.size()));
-    state.SetLabel(kind_names[state.range(0)]);
-    state.counters["ratio"] = double(out) / double(in.size());
+    return std::vector<uint8_t>(size_t(sizes.preferred) * CODEC_UNIT);
 }
 
-void BM_Decode(benchmark::State& state) {
-    bytes in = make(int(state.range(0)), 4 << 20);
-    engine_sizes sizes;
-    engine_plan(0, &sizes);
-    std::vector<uint8_t> block(size_t(sizes.preferred) * CODEC_UNIT);
+// Times whole encodings of in, each with its encoder's start; returns the stream's size.
+size_t time_encoding(benchmark::State& state, const bytes& in) {
+    std::vector<uint8_t> block = preferred_block();
+    size_t out = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(out = encode(in, block).size());
+    state.SetBytesProcessed(int64_t(state.iterations() * in.size()));
+    return out;
+}
+
+// Times whole decodings of in's stream, each with its decoder's start.
+void time_decoding(benchmark::State& state, const bytes& in) {
+    std::vector<uint8_t> block = preferred_block();
     bytes stream = encode(in, block);
+    engine_sizes sizes = {};
     decoder_check_header(stream.data(), &sizes);
     std::vector<uint8_t> dblock(size_t(sizes.preferred) * CODEC_UNIT);
     for (auto _ : state)
         benchmark::DoNotOptimize(decode(stream, dblock));
     state.SetBytesProcessed(int64_t(state.iterations() * in.size()));
+}
+
+void BM_Encode(benchmark::State& state) {
+    bytes in = make(int(state.range(0)), 4 << 20);
+    size_t out = time_encoding(state, in);
+    state.SetLabel(kind_names[state.range(0)]);
+    state.counters["ratio"] = double(out) / double(in.size());
+}
+
+void BM_Decode(benchmark::State& state) {
+    time_decoding(state, make(int(state.range(0)), 4 << 20));
     state.SetLabel(kind_names[state.range(0)]);
 }
 
@@ -114,26 +128,11 @@ void BM_Decode(benchmark::State& state) {
 // with its own encoder or decoder start (the engines' block is reused, as balex and verto
 // reuse theirs).
 void BM_EncodeShort(benchmark::State& state) {
-    bytes in = make(0, size_t(state.range(0)));
-    engine_sizes sizes;
-    engine_plan(0, &sizes);
-    std::vector<uint8_t> block(size_t(sizes.preferred) * CODEC_UNIT);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(encode(in, block).size());
-    state.SetBytesProcessed(int64_t(state.iterations() * in.size()));
+    time_encoding(state, make(0, size_t(state.range(0))));
 }
 
 void BM_DecodeShort(benchmark::State& state) {
-    bytes in = make(0, size_t(state.range(0)));
-    engine_sizes sizes;
-    engine_plan(0, &sizes);
-    std::vector<uint8_t> block(size_t(sizes.preferred) * CODEC_UNIT);
-    bytes stream = encode(in, block);
-    decoder_check_header(stream.data(), &sizes);
-    std::vector<uint8_t> dblock(size_t(sizes.preferred) * CODEC_UNIT);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(decode(stream, dblock));
-    state.SetBytesProcessed(int64_t(state.iterations() * in.size()));
+    time_decoding(state, make(0, size_t(state.range(0))));
 }
 
 BENCHMARK(BM_Encode)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
