@@ -21,6 +21,14 @@ namespace {
 
 enum { PATH_SIZE = 4096 };
 
+// A file's DOS attributes and identity as its status gives them.
+int attributes_of(const struct stat& st) {
+    return DOS_ARCHIVE | ((st.st_mode & S_IWUSR) ? 0 : DOS_READ_ONLY);
+}
+dos_file_id id_of(const struct stat& st) {
+    return {true, uint64_t(st.st_dev), uint64_t(st.st_ino)};
+}
+
 // The size each read handle had when it was opened, plus one (0: no bound): reads stop
 // there, so a file that grows while it is read still ends.
 enum { BOUNDED_HANDLES = 4096 };
@@ -238,13 +246,13 @@ int dos_get_attributes(const char* name) {
     char path[PATH_SIZE];
     struct stat st;
     if (!dos_resolve(name, path, PATH_SIZE, false) || host_stat(path, &st) != 0) return -1;
-    return DOS_ARCHIVE | ((st.st_mode & S_IWUSR) ? 0 : DOS_READ_ONLY);
+    return attributes_of(st);
 }
 
 int dos_get_attributes_handle(int handle) {
     struct stat st;
     if (host_fstat(handle, &st) != 0) return -1;
-    return DOS_ARCHIVE | ((st.st_mode & S_IWUSR) ? 0 : DOS_READ_ONLY);
+    return attributes_of(st);
 }
 
 bool dos_set_attributes(const char* name, int attributes) {
@@ -300,13 +308,13 @@ dos_file_id dos_id_of_name(const char* name) {
     char path[PATH_SIZE];
     struct stat st;
     if (!dos_resolve(name, path, PATH_SIZE, false) || host_stat(path, &st) != 0) return {};
-    return {true, uint64_t(st.st_dev), uint64_t(st.st_ino)};
+    return id_of(st);
 }
 
 dos_file_id dos_id_of_handle(int handle) {
     struct stat st;
     if (handle < 0 || host_fstat(handle, &st) != 0) return {};
-    return {true, uint64_t(st.st_dev), uint64_t(st.st_ino)};
+    return id_of(st);
 }
 
 bool dos_facts_of_handle(int handle, dos_file_facts* facts) {
@@ -314,9 +322,9 @@ bool dos_facts_of_handle(int handle, dos_file_facts* facts) {
     *facts = {-1, {}, 0, DOS_ARCHIVE};
     if (handle < 0 || host_fstat(handle, &st) != 0) return false;
     facts->length = int64_t(st.st_size);
-    facts->id = {true, uint64_t(st.st_dev), uint64_t(st.st_ino)};
+    facts->id = id_of(st);
     facts->time_stamp = dos_time_from_unix(int64_t(st.st_mtime));
-    facts->attributes = DOS_ARCHIVE | ((st.st_mode & S_IWUSR) ? 0 : DOS_READ_ONLY);
+    facts->attributes = attributes_of(st);
     return true;
 }
 
