@@ -95,6 +95,9 @@ struct stream_sink {
     bool spilled; // the stream is in the file, the held bytes too
     char temp[TEMP_PATH_SIZE];
 };
+// Makes stream an empty sink in size bytes of memory (at least RECORD_HEADER_SIZE), whose
+// room for the header is zeroed until the header is known.
+void start_stream_sink(stream_sink* stream, uint8_t* memory, uint32_t size);
 // Codes the length bytes of from into to with the encoder in block. Without a watch the
 // screen shows the operation and percentage as it goes.
 int encode_file(int from, stream_sink* to, codec_encoder* encoder, uint8_t* block,

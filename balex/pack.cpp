@@ -157,7 +157,7 @@ bool put_coded_record(stream_sink* stream) {
 
 // Makes stream a sink in size bytes of memory for the stream of the record begun last.
 void hold_stream(stream_sink* stream, uint8_t* memory, uint32_t size) {
-    *stream = {memory, RECORD_HEADER_SIZE, size, -1, false, {}};
+    start_stream_sink(stream, memory, size);
     // what a stream spilt into the archive leaves before it until the record is complete
     file_record_pack(&record, memory);
 }
@@ -197,6 +197,11 @@ void pack_here(const file_match& match) {
 }
 
 } // namespace
+
+void start_stream_sink(stream_sink* stream, uint8_t* memory, uint32_t size) {
+    *stream = {memory, RECORD_HEADER_SIZE, size, -1, false, {}};
+    memset(memory, 0, RECORD_HEADER_SIZE);
+}
 
 void recode_here() {
     if (!dos_truncate(output_handle, record_start) || !dos_seek(output_handle, record_start)) {

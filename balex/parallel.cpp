@@ -19,7 +19,6 @@
 
 #include <sched.h>
 #include <stdlib.h>
-#include <string.h>
 #include <sys/resource.h>
 
 namespace {
@@ -91,14 +90,10 @@ bool produce(match_walk* walk) {
     job.watch.cancel = false;
     job.result = ENCODE_OK;
     if (!job.held) job.held.reset(new (std::nothrow) uint8_t[HELD_STREAM]);
-    uint8_t* held = job.held ? job.held.get() : job.lead;
-    job.stream = {held,
-                  RECORD_HEADER_SIZE,
-                  job.held ? uint32_t(HELD_STREAM) : uint32_t(RECORD_HEADER_SIZE),
-                  -1,
-                  false,
-                  {}};
-    memset(held, 0, RECORD_HEADER_SIZE); // room for the header, filled in the archive
+    if (job.held)
+        start_stream_sink(&job.stream, job.held.get(), HELD_STREAM);
+    else
+        start_stream_sink(&job.stream, job.lead, RECORD_HEADER_SIZE);
     {
         std::lock_guard<std::mutex> hold(lock);
         job.state = job.match.kind == MATCH_FILE ? WAITING : DONE;
