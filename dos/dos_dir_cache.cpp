@@ -35,22 +35,9 @@ Folder folders[FOLDERS];
 uint64_t lookups = 0;
 long scans = 0;
 
-char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-// Orders by the lower-case form of n bytes of a and b, then by bytes.
-int compare_folded(const char* a, const char* b, size_t n) {
-    for (size_t i = 0; i < n; i++) {
-        unsigned char ca = uint8_t(lower(a[i])), cb = uint8_t(lower(b[i]));
-        if (ca != cb) return ca < cb ? -1 : 1;
-    }
-    return 0;
-}
-
+// Orders by the lower-case form (as DOS names compare), then by bytes.
 bool before(const std::string& a, const std::string& b) {
-    size_t n = std::min(a.size(), b.size()) + 1; // the NUL ends the shorter one
-    int c = compare_folded(a.c_str(), b.c_str(), n);
+    int c = dos_name_compare(a.c_str(), b.c_str());
     return c ? c < 0 : a < b;
 }
 
@@ -119,15 +106,13 @@ bool match(const Folder& f, const char* dir, const char* name, int n, bool want_
            char* found) {
     std::string key(name, size_t(n));
     auto it = std::lower_bound(f.names.begin(), f.names.end(), key,
-                               [n](const std::string& a, const std::string& k) {
-                                   return compare_folded(a.c_str(), k.c_str(), size_t(n) + 1) < 0;
+                               [](const std::string& a, const std::string& k) {
+                                   return dos_name_compare(a.c_str(), k.c_str()) < 0;
                                });
     std::string base = strcmp(dir, ".") == 0   ? ""
                        : strcmp(dir, "/") == 0 ? "/"
                                                : std::string(dir) + "/";
-    for (; it != f.names.end() && compare_folded(it->c_str(), name, size_t(n)) == 0 &&
-           it->size() == size_t(n);
-         ++it) {
+    for (; it != f.names.end() && dos_name_compare(it->c_str(), key.c_str()) == 0; ++it) {
         std::string path = base + *it;
         if (want_directory ? is_directory(path) : host_exists(path.c_str())) {
             memcpy(found, it->c_str(), size_t(n) + 1);
